@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing, configures and builds Vortelan in build/.
+#   tools/setup.sh run [TRACK]   builds and starts Vortelan (the sample track when none given)
+#   tools/setup.sh test          builds and runs every test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(qt6-base-dev qt6-webengine-dev qt6-charts-dev qt6-svg-dev qt6-tools-dev libxkbcommon-dev
+  libgl-dev fontconfig fonts-dejavu-core xvfb xauth gpsbabel sqlite3 libsqlite3-dev
+  libpugixml-dev libcurl4-openssl-dev libsodium-dev libgtest-dev libgmock-dev
+  libcpp-httplib-dev cmake ninja-build g++ pkg-config python3)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build
+
+case "${1:-test}" in
+  test)
+    export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    cd build
+    ctest --output-on-failure --timeout 900 -j "$(nproc)"
+    ;;
+  run)
+    shift || true
+    track="${1:-build/bin/sample.gpx}"
+    [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+    exec build/bin/Vortelan "$track"
+    ;;
+  *)
+    echo "usage: $0 run [TRACK] | test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,171 @@
+#include "track/Procedures.h"
+
+#include "platform/Process.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ShellDelete.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+QString DirAplicacion()
+{
+    QString folder = QFileInfo(platform::programFilePath()).absolutePath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString DirCache()
+{
+    return DirAplicacion() + QStringLiteral("cache/");
+}
+
+void EjecutarYEsperar(const QString &commandLine)
+{
+    platform::runHiddenAndWait(commandLine);
+}
+
+bool BorrarFicheros(const QString &folder, const QString &extension, bool withSubfolders,
+                    bool toRecycleBin)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return false;
+    const QString mask = QStringLiteral("/*.") + extension;
+    QStringList patterns{folder + mask};
+    if (withSubfolders) {
+        const QDir dir(folder);
+        const auto subfolders =
+            dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &name : subfolders)
+            patterns << folder + QLatin1Char('/') + name + mask;
+    }
+    return platform::shellDelete(patterns, toRecycleBin);
+}
+
+void BorrarDirectorio(const QString &folder)
+{
+    platform::shellDeleteFolder(folder);
+}
+
+QString ColorToHTML(TColor color)
+{
+    const unsigned red = color & 0xFFu;
+    const unsigned green = (color >> 8) & 0xFFu;
+    const unsigned blue = (color >> 16) & 0xFFu;
+    return QStringLiteral("#%1%2%3")
+        .arg(red, 2, 16, QLatin1Char('0'))
+        .arg(green, 2, 16, QLatin1Char('0'))
+        .arg(blue, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+double CalcularDistancia(double lon1, double lat1, double lon2, double lat2)
+{
+    constexpr double kRad = 0.017453292519943295;
+    const double rLon1 = lon1 * kRad;
+    const double rLat1 = lat1 * kRad;
+    const double rLon2 = lon2 * kRad;
+    const double rLat2 = lat2 * kRad;
+    if (rLon1 == rLon2 && rLat1 == rLat2)
+        return 0.0;
+    const double a = std::sin(rLat1) * std::sin(rLat2);
+    const double b = std::cos(rLat1) * std::cos(rLat2) * std::cos(rLon2 - rLon1);
+    const double c = a + b;
+    if (c == 1.0)
+        return 0.0;
+    return std::acos(c) * 6378137.0;
+}
+
+double DiferenciaHoraria()
+{
+    const int minutes = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    return minutes / 1440.0;
+}
+
+namespace {
+
+// Reads exactly `count` digits at `pos`; false when they are not there.
+bool readDigits(const QString &text, int &pos, int count, int &value)
+{
+    if (pos + count > text.size())
+        return false;
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+        const QChar c = text.at(pos + i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    pos += count;
+    return true;
+}
+
+bool expect(const QString &text, int &pos, char c)
+{
+    if (pos >= text.size() || text.at(pos) != QLatin1Char(c))
+        return false;
+    ++pos;
+    return true;
+}
+
+// Minutes east of UTC written in the text, or false when the zone is malformed.
+bool readZone(const QString &text, int &pos, int &zoneMinutes)
+{
+    zoneMinutes = 0;
+    if (pos == text.size())
+        return true;
+    if (text.at(pos) == QLatin1Char('Z')) {
+        ++pos;
+        return true;
+    }
+    const QChar sign = text.at(pos);
+    if (sign != QLatin1Char('+') && sign != QLatin1Char('-'))
+        return false;
+    ++pos;
+    int hours = 0, minutes = 0;
+    if (!readDigits(text, pos, 2, hours) || !expect(text, pos, ':') ||
+        !readDigits(text, pos, 2, minutes) || hours > 14 || minutes > 59)
+        return false;
+    zoneMinutes = (hours * 60 + minutes) * (sign == QLatin1Char('-') ? -1 : 1);
+    return true;
+}
+
+} // namespace
+
+TDateTime XMLToFechaHora(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    int pos = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, zone = 0;
+    if (!readDigits(text, pos, 4, year) || !expect(text, pos, '-') ||
+        !readDigits(text, pos, 2, month) || !expect(text, pos, '-') ||
+        !readDigits(text, pos, 2, day))
+        return 0;
+    if (pos < text.size() && text.at(pos) == QLatin1Char('T')) {
+        ++pos;
+        if (!readDigits(text, pos, 2, hour) || !expect(text, pos, ':') ||
+            !readDigits(text, pos, 2, minute) || !expect(text, pos, ':') ||
+            !readDigits(text, pos, 2, second))
+            return 0;
+        if (pos < text.size() && text.at(pos) == QLatin1Char('.')) {
+            ++pos;
+            const int start = pos;
+            while (pos < text.size() && text.at(pos).isDigit())
+                ++pos;
+            if (pos == start)
+                return 0;
+        }
+    }
+    if (!readZone(text, pos, zone) || pos != text.size())
+        return 0;
+    if (!track::isValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
+        return 0;
+    const TDateTime utc = track::encodeDate(year, month, day) +
+                          track::encodeTime(hour, minute, second) - zone / 1440.0;
+    return utc + DiferenciaHoraria();
+}
