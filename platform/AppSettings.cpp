@@ -1,0 +1,65 @@
+#include "platform/AppSettings.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace platform {
+namespace {
+
+struct Entry {
+    AppSettings::Key key;
+    const char *name;
+    const char *defaultValue;
+};
+
+constexpr Entry kEntries[] = {
+    {AppSettings::Key::UpdateHost, "UPDATE_HOST", "www.vortelan.example"},
+    {AppSettings::Key::MakerWeb, "MAKER_WEB", "http://www.vortelan.example"},
+    {AppSettings::Key::MakerEmail, "MAKER_EMAIL", "vortelan@vortelan.example"},
+    {AppSettings::Key::IbpIndexBase, "IBPINDEX_BASE", "http://www.ibpindex.com"},
+    {AppSettings::Key::MapVendorUrl, "MAP_VENDOR_URL", "http://maps.google.com/maps?file=api&v=2&key="},
+    {AppSettings::Key::MapKey, "MAP_KEY", "qerat"},
+};
+
+const Entry &entry(AppSettings::Key key)
+{
+    for (const Entry &e : kEntries)
+        if (e.key == key)
+            return e;
+    return kEntries[0];
+}
+
+QString fromConfigFile(const QString &name)
+{
+    QFile file(QFileInfo(programFilePath()).absolutePath() + QStringLiteral("/vortelan.conf"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).trimmed() == name)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+QString AppSettings::keyName(Key key) { return QString::fromLatin1(entry(key).name); }
+
+QString AppSettings::defaultValue(Key key) { return QString::fromLatin1(entry(key).defaultValue); }
+
+QString AppSettings::value(Key key)
+{
+    const QByteArray env = qgetenv((QByteArray("VORTELAN_") + entry(key).name).constData());
+    if (!env.isEmpty())
+        return QString::fromUtf8(env);
+    const QString fromFile = fromConfigFile(keyName(key));
+    return fromFile.isEmpty() ? defaultValue(key) : fromFile;
+}
+
+} // namespace platform
