@@ -1,7 +1,8 @@
 // Shared test entry. Tests of the core get a QCoreApplication; tests that link the widgets
-// get a QApplication on the offscreen platform.
+// get the program's application object (with its default error handler) on the offscreen
+// platform.
 #ifdef VORTELAN_TEST_WIDGETS
-#include <QApplication>
+#include "platform/Application.h"
 #else
 #include <QCoreApplication>
 #endif
@@ -15,7 +16,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef VORTELAN_TEST_WIDGETS
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
 #endif

@@ -1,12 +1,18 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "platform/Application.h"
+#include "ui/FormMain.h"
+
+#include <memory>
 
 int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vortelan "));
-    QMainWindow w;
-    w.show();
-    return app.exec();
+    auto mainWindow = std::make_unique<TFMain>();
+    FMain = mainWindow.get();
+    mainWindow->show();
+    const int result = app.exec();
+    mainWindow.reset();
+    FMain = nullptr;
+    return result;
 }

@@ -1,0 +1,178 @@
+#include "MainWindowFixture.h"
+
+#include "platform/Ribbon.h"
+#include "track/Procedures.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextStream>
+
+namespace {
+
+void writeFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+TEST_F(MainWindowTest, FirstStartChoosesEnglishLinesOnlyAndKeepsTheDesignTheme)
+{
+    TFMain &w = start();
+    EXPECT_TRUE(log().startsWith(QStringLiteral("PARAM 0: ") + programFile())) << log().toStdString();
+    EXPECT_EQ(w.edtConfigIdioma->text(), QStringLiteral("en.lng"));
+    EXPECT_EQ(w.outcbIdioma->currentText(), QStringLiteral("Inglés / English"));
+    EXPECT_EQ(w.TipoRuta(), TFMain::TTipoRuta(TFMain::trLineas));
+    EXPECT_FALSE(w.action(QStringLiteral("ActionVerConPuntos"))->isChecked());
+    EXPECT_EQ(w.RibbonMain->styleName(), QStringLiteral("Ribbon - Luna"));
+    EXPECT_TRUE(w.DoneVisualization);
+    EXPECT_TRUE(w.cbConfigUpdateInicio->isChecked());
+    EXPECT_TRUE(QFileInfo(DirCache()).isDir());
+    EXPECT_EQ(w.RibbonMain->activePage(), w.rpRuta);
+    for (int i = 0; i < w.pcCentral->count(); ++i)
+        EXPECT_FALSE(w.pcCentral->isTabVisible(i)) << i;
+    EXPECT_FALSE(w.rpGrafico->isVisibleTo(w.RibbonMain));
+    EXPECT_FALSE(w.action(QStringLiteral("ActionCerrarRuta"))->isEnabled());
+    EXPECT_TRUE(w.action(QStringLiteral("ActionAbrirTrack"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, VerPaginasRibbonLogsTheCountAndEachTabCaption)
+{
+    start();
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("RibbonMain.Tabs.Count: 6\n"
+                                             "Caption(0):&Rutas\n"
+                                             "Caption(1):&Gráfico ruta\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Caption(5):Más...")));
+}
+
+TEST_F(MainWindowTest, ClosingWithNoWritesNothingAndKeepsTheCache)
+{
+    start();
+    closeAnswering(platform::No);
+    ASSERT_EQ(m_dialogs->messages.size(), 1u);
+    EXPECT_EQ(m_dialogs->messages[0].text, QStringLiteral("¿Realmente desea cerrar la aplicación?"));
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_FALSE(QFile::exists(iniFile()));
+    EXPECT_TRUE(QFileInfo(DirCache()).isDir());
+}
+
+TEST_F(MainWindowTest, ClosingWithYesWritesTheSettingsAndRemovesTheCache)
+{
+    TFMain &w = start();
+    writeFile(DirCache() + QStringLiteral("~map.html"), QStringLiteral("x"));
+    QDir().mkpath(DirCache() + QStringLiteral("sub"));
+    writeFile(DirCache() + QStringLiteral("sub/ibp.html"), QStringLiteral("x"));
+    w.outcbConfigEstilo->setEditText(QStringLiteral("ribbon - silver"));
+    closeAnswering(platform::Yes);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(QFileInfo::exists(DirCache()));
+    const QString ini = readFile(iniFile());
+    for (const char *line : {"Idioma=en.lng", "IdiomaTexto=Inglés / English", "Tema=2",
+                             "seAnchoLinea_Value=1", "colbLinea_Selected=255",
+                             "cbConfigUpdateInicio_Checked=True", "Visible=0", "FormVersion=0"})
+        EXPECT_TRUE(ini.contains(QString::fromUtf8(line))) << line << "\n" << ini.toStdString();
+    EXPECT_FALSE(ini.contains(QStringLiteral("edtBabel_Text")));
+}
+
+TEST_F(MainWindowTest, SettingsWrittenByOneRunAreReadBackByTheNext)
+{
+    TFMain &first = start();
+    first.seAnchoLinea->setValue(7);
+    first.edtBabel->setText(QStringLiteral("/opt/gpsbabel/gpsbabel"));
+    first.cbConfigUpdateInicio->setChecked(false);
+    first.cbAnchoLineaAuto->setChecked(false);
+    first.edtConfigIdioma->setText(QStringLiteral("es.lng"));
+    first.outcbConfigEstilo->setCurrentIndex(0);
+    first.action(QStringLiteral("ActionVerConLineas"))->setChecked(false);
+    closeAnswering(platform::Yes);
+    m_window.reset();
+    QDir().mkpath(DirCache());
+
+    TFMain &second = start();
+    EXPECT_EQ(second.seAnchoLinea->value(), 7);
+    EXPECT_EQ(second.edtBabel->text(), QStringLiteral("/opt/gpsbabel/gpsbabel"));
+    EXPECT_FALSE(second.cbConfigUpdateInicio->isChecked());
+    EXPECT_FALSE(second.cbAnchoLineaAuto->isChecked());
+    EXPECT_EQ(second.edtConfigIdioma->text(), QStringLiteral("es.lng"));
+    EXPECT_EQ(second.outcbIdioma->currentText(), QStringLiteral("Español / Spanish"));
+    EXPECT_EQ(second.RibbonMain->styleName(), QStringLiteral("Ribbon - Obsidian"));
+    EXPECT_FALSE(second.action(QStringLiteral("ActionVerConLineas"))->isChecked());
+}
+
+TEST_F(MainWindowTest, AHandWrittenSettingsFileIsReadAsWritten)
+{
+    writeFile(iniFile(), QStringLiteral("[Config]\r\nIdioma=mine.lng\r\nIdiomaTexto=Mío\r\n"
+                                        "Tema=1\r\ncbConfigUpdateInicio_Checked=false\r\n"
+                                        "ActionVerConPuntos_Checked=True\r\n"
+                                        "seAnchoLinea_Value=wide\r\n"
+                                        "[Config.outcbConfigEstilo_Items]\r\nCount=0\r\n"));
+    TFMain &w = start();
+    EXPECT_FALSE(w.cbConfigUpdateInicio->isChecked());
+    EXPECT_EQ(w.edtConfigIdioma->text(), QStringLiteral("mine.lng"));
+    EXPECT_EQ(w.outcbIdioma->currentText(), QStringLiteral("Mío"));
+    EXPECT_EQ(w.outcbConfigEstilo->count(), 3);
+    EXPECT_EQ(w.RibbonMain->styleName(), QStringLiteral("Ribbon - Luna"));
+    // Points are never drawn right after start, whatever the file says.
+    EXPECT_FALSE(w.action(QStringLiteral("ActionVerConPuntos"))->isChecked());
+    EXPECT_EQ(w.seAnchoLinea->value(), w.seAnchoLinea->minimum());
+}
+
+TEST_F(MainWindowTest, AThemeThatIsNoNumberIsShownAndTheDeferredStartDoesNotRun)
+{
+    writeFile(iniFile(), QStringLiteral("[Config]\r\nTema=blue\r\n"));
+    TFMain &w = start();
+    ASSERT_FALSE(m_dialogs->messages.empty());
+    EXPECT_TRUE(m_dialogs->messages[0].text.contains(QStringLiteral("blue")));
+    EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Error);
+    EXPECT_FALSE(log().contains(QStringLiteral("PARAM 0")));
+    EXPECT_FALSE(w.DoneVisualization);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, CommandLineFileThatDoesNotExistIsOnlyLogged)
+{
+    start({folder() + QStringLiteral("missing.gpx")});
+    EXPECT_TRUE(log().contains(QStringLiteral("PARAM 1: ") + folder() +
+                               QStringLiteral("missing.gpx")));
+}
+
+TEST_F(MainWindowTest, LogLinesCarryTheTimePrefixOnlyWhenAsked)
+{
+    TFMain &w = start();
+    w.mmLog->clear();
+    w._Log(QStringLiteral("Importando"), false);
+    w._Log(QStringLiteral("Importando"), true);
+    const QStringList lines = log().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Importando"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d.\\d\\d.\\d\\d  -->  Importando$"))
+                    .match(lines[1])
+                    .hasMatch())
+        << lines[1].toStdString();
+    w.mmLog->clear();
+    w._LogRect(QStringLiteral("Bounds"), QRect(QPoint(1, 2), QPoint(9, 19)));
+    const QStringList rect = log().split(QLatin1Char('\n'));
+    ASSERT_EQ(rect.size(), 6);
+    EXPECT_EQ(rect[0], QStringLiteral("Bounds") + QString(22, QChar(0xB7)));
+    EXPECT_EQ(rect[3], QStringLiteral("   Right:  10"));
+    EXPECT_EQ(rect[4], QStringLiteral("   Bottom: 20"));
+    EXPECT_EQ(rect[5], QString(45, QChar(0xB7)));
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+// The main window's life: create, show, deferred start, close question, close, destroy and
+// resize.
+#include "ui/FormMain.h"
+
+#include "lang/Language.h"
+#include "platform/Dialogs.h"
+#include "platform/FormStorage.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Ribbon.h"
+#include "platform/WidgetPlacement.h"
+#include "services/Version.h"
+#include "track/Procedures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QThread>
+
+TFMain *FMain = nullptr;
+
+QEvent::Type TFMain::afterShowEventType()
+{
+    return static_cast<QEvent::Type>(QEvent::User + WM_AFTERSHOW);
+}
+
+QString TFMain::debugMarkerFileName() { return QStringLiteral("vortelan.debug"); }
+
+QString TFMain::settingsFileName() const
+{
+    // The program's path with its extension replaced by ".ini"; our program file has none.
+    const QFileInfo program(platform::programFilePath());
+    const QString suffix = program.suffix();
+    QString path = program.filePath();
+    if (!suffix.isEmpty())
+        path.chop(suffix.size() + 1);
+    return path + QStringLiteral(".ini");
+}
+
+TFMain::TFMain(QWidget *parent) : QMainWindow(parent), m_arguments(QCoreApplication::arguments())
+{
+    Q_INIT_RESOURCE(ui);
+    setObjectName(QStringLiteral("FMain"));
+    setWindowTitle(QStringLiteral("Vortelan v."));
+    resize(838, 707 + 143);
+    setMinimumSize(790, 680);
+    QPalette luna = palette();
+    luna.setColor(QPalette::Window, QColor(0xC2, 0xD8, 0xF1));
+    setPalette(luna);
+    QFont tahoma(QStringLiteral("Tahoma"), 8);
+    tahoma.setStyleHint(QFont::SansSerif);
+    setFont(tahoma);
+
+    buildActions();
+    buildRibbon();
+    setMenuWidget(RibbonMain);
+    buildCentralPages();
+    buildStatusBar();
+    buildNonVisual();
+    bindActions();
+    FormCreate();
+}
+
+TFMain::~TFMain()
+{
+    try {
+        FormDestroy();
+    } catch (const std::exception &) {
+        // The window is going away: a settings file that cannot be written stays as it was.
+    }
+}
+
+void TFMain::FormCreate()
+{
+    EXECLocal = QFileInfo::exists(DirAplicacion() + debugMarkerFileName());
+    DBConvertDatabase = DirAplicacion() + QStringLiteral("DataCnv.s3db");
+    FmtS = QLocale::c();
+    DoneVisualization = false;
+    QDir().mkpath(DirCache());
+    ImageIndex = 1;
+    EstaAnimando = false;
+    ActivarAcciones(false);
+    pList = std::make_unique<QList<TTrackNode *>>();
+    ConvertList = std::make_unique<QStringList>();
+    setUpStorage();
+    fStorage->setIniFileName(settingsFileName());
+    fStorage->readValues();
+    fStorage->restoreFormPlacement();
+    // The two graph panels share pnlGraficosAux in halves through its layout.
+    installDropTarget();
+}
+
+void TFMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        fStorage->restoreFormPlacement();
+    }
+    FormShow();
+}
+
+void TFMain::FormShow()
+{
+    rgDebug->setVisible(EXECLocal);
+    if (QFileInfo::exists(fStorage->iniFileName()))
+        applyStoredTheme();
+    QCoreApplication::postEvent(this, new QEvent(afterShowEventType()));
+}
+
+void TFMain::applyStoredTheme()
+{
+    outcbConfigEstilo->setCurrentIndex(fStorage->storedValueAsInt(QStringLiteral("Tema")));
+    outcbConfigEstiloChange(nullptr);
+}
+
+void TFMain::customEvent(QEvent *event)
+{
+    if (event->type() == afterShowEventType())
+        WMAfterShow();
+    else
+        QMainWindow::customEvent(event);
+}
+
+void TFMain::WMAfterShow()
+{
+    const QStringList &args = m_arguments;
+    _Log(QStringLiteral("PARAM 0: ") + platform::programFilePath(), false);
+    for (int i = 1; i < args.size() && i <= 3; ++i)
+        _Log(QStringLiteral("PARAM %1: ").arg(i) + args.at(i), false);
+
+    if (QFileInfo::exists(fStorage->iniFileName())) {
+        fStorage->readValues();
+        applyStoredTheme();
+        edtConfigIdioma->setText(fStorage->storedValue(QStringLiteral("Idioma")));
+        outcbIdioma->setEditText(fStorage->storedValue(QStringLiteral("IdiomaTexto")));
+        edtBabel->setText(fStorage->storedValue(QStringLiteral("GPSBabel")));
+    }
+    chooseLanguage();
+    CargarIdioma(this, edtConfigIdioma->text());
+
+    const QString title =
+        TraducirTexto(QStringLiteral("_STR_MAIN_TITLE"), QStringLiteral("Vortelan  v. ")) +
+        GetVersionAplicacion();
+    RibbonMain->setCaption(title);
+    DoneVisualization = true;
+    StatusPanel[1]->setText(QStringLiteral("v. ") + GetVersionAplicacion());
+    QApplication::setApplicationName(title);
+    rpGoogleMaps->setCaption(
+        TraducirTexto(QStringLiteral("_STR_GENERANDO"), QStringLiteral("Generando...")));
+    rpIBPIndex->setCaption(
+        TraducirTexto(QStringLiteral("_STR_CALCULANDO"), QStringLiteral("Calculando...")));
+    IBPIndexPDFFilename.clear();
+    IBPIndexPage.clear();
+    StatusPanel[0]->setText(QStringLiteral("..."));
+    MostrarPanelInfo(tiArrastre, true);
+    action(QStringLiteral("ActionVerConPuntos"))->setChecked(false);
+    setTipoRuta(trLineas);
+    for (int i = 0; i < pcCentral->count(); ++i)
+        pcCentral->setTabVisible(i, false);
+    RibbonMain->setActivePage(rpRuta);
+    if (cbConfigUpdateInicio->isChecked())
+        ActionBuscarUpdatesExecute(nullptr);
+    CargarFormatosConversion();
+    VerPaginasRibbon(false);
+    MarcarPuntoGraficos(-99);
+    if (args.size() > 1 && QFileInfo::exists(args.at(1)))
+        CargarTrack(args.at(1));
+}
+
+void TFMain::chooseLanguage()
+{
+    QString language = edtConfigIdioma->text();
+    if (language.isEmpty() || language == QLatin1String("en.lng")) {
+        outcbIdioma->setEditText(outcbIdioma->itemText(1));
+        language = QStringLiteral("en.lng");
+    } else if (language == QLatin1String("es.lng")) {
+        outcbIdioma->setEditText(outcbIdioma->itemText(0));
+    } else if (language == QLatin1String("ca.lng")) {
+        outcbIdioma->setEditText(outcbIdioma->itemText(2));
+    }
+    edtConfigIdioma->setText(language);
+}
+
+void TFMain::ActionCerrarAplicacionExecute() { close(); }
+
+void TFMain::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    if (!FormCloseQuery())
+        return;
+    // The storage writes the placement once more as the close goes on.
+    fStorage->saveFormPlacement(false);
+    FormClose();
+    m_closing = true;
+    event->accept();
+}
+
+bool TFMain::FormCloseQuery()
+{
+    const unsigned answer = platform::dialogs().messageBox(
+        TraducirTexto(QStringLiteral("_STR_MI_SALIR"),
+                      QStringLiteral("¿Realmente desea cerrar la aplicación?")),
+        platform::MessageType::Confirmation, platform::Yes | platform::No);
+    if (answer != platform::Yes)
+        return false;
+    fStorage->setStoredValue(QStringLiteral("Idioma"), edtConfigIdioma->text());
+    fStorage->setStoredValue(QStringLiteral("IdiomaTexto"), outcbIdioma->currentText());
+    fStorage->setStoredValue(QStringLiteral("GPSBabel"), edtBabel->text());
+    fStorage->setStoredValue(QStringLiteral("Tema"), QString::number(themeListPosition()));
+    fStorage->writeValues();
+    fStorage->saveFormPlacement(false);
+    return true;
+}
+
+int TFMain::themeListPosition() const
+{
+    const QString text = outcbConfigEstilo->currentText();
+    for (int i = 0; i < outcbConfigEstilo->count(); ++i)
+        if (outcbConfigEstilo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TFMain::FormClose()
+{
+    const QString cache = DirAplicacion() + QStringLiteral("cache");
+    try {
+        BorrarDirectorio(cache);
+        BorrarFicheros(cache, QStringLiteral("*.*"), true, false);
+        QThread::msleep(600);
+        QDir().rmdir(cache);
+    } catch (const std::exception &) {
+        // An unremovable cache folder simply stays.
+    }
+}
+
+void TFMain::FormDestroy()
+{
+    if (fStorage && !fStorage->writtenSinceRead())
+        fStorage->saveFormPlacement(true);
+    pList.reset();
+    ConvertList.reset();
+}
+
+void TFMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TFMain::FormResize()
+{
+    if (!pnlanim || m_closing)
+        return;
+    pnlanim->move(width() / 2 - pnlanim->width() / 2, height() / 3 - pnlanim->height() / 2);
+    pnlanim->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
+    AjustarGraficoAncho(sgVelocidad);
+    AjustarGraficoAncho(sgAltura);
+}

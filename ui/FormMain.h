@@ -1,0 +1,257 @@
+#pragma once
+
+#include "platform/ComponentOwner.h"
+
+#include <QEvent>
+#include <QList>
+#include <QLocale>
+#include <QMainWindow>
+#include <QRect>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+class QWidget;
+class TTrackNode;
+
+namespace platform {
+class ColorBox;
+class FileDialogSpec;
+class FormStorage;
+class Ribbon;
+class RibbonGroup;
+class RibbonPage;
+class WindowPlacement;
+} // namespace platform
+
+/// The private message that runs the deferred start once the window is on screen.
+constexpr int WM_AFTERSHOW = 8865;
+
+/// The main window. Its methods are defined in several files, one per area of the window.
+class TFMain : public QMainWindow, public platform::ComponentOwner {
+    Q_OBJECT
+
+public:
+    enum TTipoInfoPanel { tiArrastre, tiUpdate, tiConvert };
+    enum TTipoRutas { trLineas = 0x1, trPuntos = 0x2 };
+    using TTipoRuta = unsigned; ///< a set of TTipoRutas
+    enum TStateFlag { sfPlaying = 0x1, sfGoPlay = 0x2 };
+    using TStateFlags = unsigned; ///< a set of TStateFlag
+
+    /// The event type of WM_AFTERSHOW.
+    static QEvent::Type afterShowEventType();
+
+    explicit TFMain(QWidget *parent = nullptr);
+    ~TFMain() override;
+
+    QString TrackPath() const { return FTrackPath; }
+    void setTrackPath(const QString &path) { FTrackPath = path; }
+    TTipoRuta TipoRuta() const { return FTipoRuta; }
+    void setTipoRuta(TTipoRuta value);
+    TStateFlags StateFlags() const { return FStateFlags; }
+    void setStateFlags(TStateFlags value) { FStateFlags = value; }
+
+    void _Log(const QString &AStr, bool AWithTime);
+    void _LogRect(const QString &ATitle, const QRect &ARect);
+
+    // ComponentOwner
+    QString formName() const override { return QStringLiteral("FMain"); }
+    QObject *formObject() override { return this; }
+    const QList<QObject *> &components() const override { return m_components; }
+
+    /// Finds a component by its name; null when there is none.
+    QObject *component(const QString &name) const;
+    /// The settings file beside the program.
+    QString settingsFileName() const;
+    bool debugMode() const { return EXECLocal; }
+    /// The debug marker file's name in the program folder.
+    static QString debugMarkerFileName();
+    /// The command line the deferred start reads; the program's own by default.
+    void setArguments(const QStringList &arguments) { m_arguments = arguments; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void customEvent(QEvent *event) override;
+
+public:
+    // Window lifecycle
+    void FormCreate();
+    void FormShow();
+    void WMAfterShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void FormDestroy();
+    void FormResize();
+    void ActionCerrarAplicacionExecute();
+
+    // Shell
+    void MostrarPanelInfo(TTipoInfoPanel kind, bool visible);
+    void ActivarAcciones(bool value);
+    void VerPaginasRibbon(bool value);
+    void RibbonMainTabChange(int newIndex, int oldIndex, bool *allowChange);
+    void ActionSiguienteTabExecute();
+    void ActionVerGraficoTrackExecute();
+    void ActionVerGraficoMapsExecute();
+    void ActionVerGraficoPerfilExecute();
+    void ActionVerIBPIndexExecute();
+    void ActionVerDatosExecute();
+    void ActionVerGraficoExecute();
+    void ActionVerPerfilExecute();
+    void TratarDropFiles(const QStringList &files);
+
+    // Track load
+    void CargarTrack(const QString &fileName);
+    void ActionAbrirTrackExecute();
+    void ActionCerrarRutaExecute();
+    void RibbonMainRecentItemClick(const QString &caption, const QString &fileName);
+    void AnadirReciente(const QString &fileName);
+
+    // Graphs
+    void MarcarPuntoGraficos(int index);
+    void AjustarGraficoAncho(QWidget *graph);
+
+    // Themes
+    void outcbConfigEstiloChange(QObject *sender);
+
+    // Conversion and services
+    void CargarFormatosConversion();
+    void ActionBuscarUpdatesExecute(QObject *sender);
+    void CargarIdioma(QObject *form, const QString &fileName);
+
+    // Components, by the names the rest of the program uses.
+    platform::Ribbon *RibbonMain = nullptr;
+    platform::RibbonPage *rpRuta = nullptr, *rpGrafico = nullptr, *rpGoogleMaps = nullptr,
+                         *rpPerfil = nullptr, *rpIBPIndex = nullptr, *rpMas = nullptr,
+                         *rpLog = nullptr;
+    platform::RibbonGroup *rgDebug = nullptr;
+
+    QWidget *pnlBack = nullptr;
+    QTabWidget *pcCentral = nullptr;
+    QWidget *tsDatosRuta = nullptr, *tsGraficoRuta = nullptr, *tsPerfil = nullptr,
+            *tsGoogleMaps = nullptr, *tsConvertir = nullptr, *tsIBPIndex = nullptr,
+            *tsLog = nullptr, *tsConfig = nullptr, *tsConvert = nullptr;
+
+    QFrame *pnlArrastrar = nullptr;
+    QLabel *imgPanelInfo = nullptr;
+    QPlainTextEdit *mmPanelInfo = nullptr;
+    QPlainTextEdit *mmCuadroMensajes = nullptr;
+    QPlainTextEdit *mmLog = nullptr;
+    QLineEdit *edtDistanciaRuta = nullptr;
+
+    // Diagram page
+    QWidget *pnlTitulo = nullptr, *pnlGraficoDatos = nullptr, *pnlAnimacion = nullptr;
+    QWidget *sgTrack = nullptr;
+    QWidget *pnlGraficosAux = nullptr, *pnlAuxAltura = nullptr, *pnlAuxVelocidad = nullptr;
+    QWidget *sgAltura = nullptr, *sgVelocidad = nullptr;
+    QScrollBar *sbAnimacion = nullptr, *sbVElocidad = nullptr;
+    QLabel *lblAnim = nullptr;
+
+    // Profile, web pages, export
+    QWidget *dbchtPerfil = nullptr;
+    QWidget *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
+    QWidget *pnlanim = nullptr;
+    QLabel *imgAnim = nullptr;
+    QPlainTextEdit *mmConvertTrack = nullptr;
+    QPushButton *btnGrabarPLT = nullptr, *btnGrabarKLM = nullptr;
+    QWidget *pnlConvertRuta = nullptr;
+
+    // Configuration page
+    QComboBox *outcbConfigEstilo = nullptr;
+    QCheckBox *cbConfigUpdateInicio = nullptr;
+    QLineEdit *edtBabel = nullptr;
+    QCheckBox *cbAnchoLineaAuto = nullptr;
+    QLineEdit *edtConfigIdioma = nullptr;
+
+    // Ribbon controls
+    QSpinBox *seAnchoLinea = nullptr;
+    platform::ColorBox *colbLinea = nullptr, *colbFondoGrafico = nullptr;
+    QComboBox *outcbIdioma = nullptr;
+    QComboBox *cbZoomPerfil = nullptr;
+    QLabel *imgTemaObsidian = nullptr, *imgTemaLuna = nullptr, *imgTemaSilver = nullptr;
+
+    // Status bar
+    QLabel *StatusPanel[4] = {};
+    QProgressBar *pbarMain = nullptr;
+
+    // Non-visual components
+    QTimer *TimerAnim = nullptr;
+    std::unique_ptr<platform::FormStorage> fStorage;
+    platform::FileDialogSpec *odTrack = nullptr, *oDialog = nullptr, *sDialog = nullptr,
+                             *sdTrack = nullptr, *spDialog = nullptr, *SDPDF = nullptr;
+    QObject *psDialog = nullptr;
+    QString DBConvertDatabase; ///< the table of formats' database file
+
+    // Actions of the action manager, by name.
+    QAction *action(const QString &name) const;
+
+private:
+    template <class T, class... Args> T *make(const QString &name, Args &&...args);
+    void registerComponent(QObject *component);
+    void buildActions();
+    void buildRibbon();
+    void buildCentralPages();
+    void buildDataPage();
+    void buildDiagramPage();
+    void buildOtherPages();
+    void buildConfigPage();
+    void buildInfoPanel();
+    void buildStatusBar();
+    void buildNonVisual();
+    void bindActions();
+    void setUpStorage();
+    void applyStoredTheme();
+    void chooseLanguage();
+    QList<QObject *> trackCommands() const;
+    int themeListPosition() const;
+    bool trackRecordSetOpen() const;
+    void installDropTarget();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    QList<QObject *> m_components;
+    std::unique_ptr<platform::WindowPlacement> m_placement;
+    bool m_closing = false;
+    bool m_shownOnce = false;
+    QStringList m_arguments;
+
+public:
+    // Data model
+    QLocale FmtS;
+    TTipoInfoPanel ActualPanelInfo = tiArrastre;
+    QString StrAcceptTypes;
+    bool EstaAnimando = false;
+    bool DoneVisualization = false;
+    int DistanciaTotal = 0;
+    double AlturaMaxima = 0;
+    double VelocidadMaxima = 0;
+    std::unique_ptr<QList<TTrackNode *>> pList;
+    QObject *liRuta = nullptr;
+    QString FTrackPath;
+    TTipoRuta FTipoRuta = 0;
+    int ImageIndex = 0;
+    QString IBPIndexPDFFilename;
+    QString IBPIndexPage;
+    bool EXECLocal = false;
+    int animIndex = 0;
+    QString StrIn;
+    QString StrOut;
+    std::unique_ptr<QStringList> ConvertList;
+    TStateFlags FStateFlags = 0;
+};
+
+/// The main window; set by the program entry for the window's lifetime.
+extern TFMain *FMain;

@@ -1,0 +1,534 @@
+// The main window's components, created in the order the language files walk them.
+#include "ui/FormMain.h"
+
+#include "platform/ColorBox.h"
+#include "platform/FileDialogSpec.h"
+#include "platform/Ribbon.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct ActionSpec {
+    const char *name;
+    const char *caption;
+    const char *hint;
+    bool checkable;
+};
+
+// The commands of the window. Shortcuts are given separately, because two actions with one
+// shortcut would cancel each other.
+const ActionSpec kActions[] = {
+    {"ActionAbrirTrack", "&Abrir ruta...", "Abrir un fichero de track", false},
+    {"Action1", "&Abrir ruta...", "Abrir un fichero de track", false},
+    {"ActionCerrarRuta", "&Limpiar ruta", "Limpiar los datos de la ruta actual", false},
+    {"ActionConversionRutas", "C&onvertir ruta...", "Acceder a la conversión de rutas", false},
+    {"ActionVerGraficoTrack", "&Ver Track", "Ver el gráfico del track", false},
+    {"ActionVerGraficoMaps", "V&er Google Maps", "Ver la ruta en Google Maps", false},
+    {"ActionVerGraficoPerfil", "Ver &Perfil de ruta", "Ver el perfil de la ruta", false},
+    {"ActionVerIBPIndex", "Ver &IBPIndex", "Ver el IBPIndex de la ruta", false},
+    {"ActionCerrarAplicacion", "&Cerrar aplicación", "Cerrar la aplicación", false},
+    {"ActionZoomIn", "Zoom &In", "Zoom In", false},
+    {"ActionZoomOut", "Zoom &Out", "Zoom Out", false},
+    {"ActionCentrarGraficoRuta", "&Centrar gráfico del track", "Centrar gráfico del track", false},
+    {"ActionVerGrid", "Ver/Ocultar &Grid", "Ver/Ocultar Grid", true},
+    {"ActionGraficoEdicion", "Modo &Edición", "Modo Edición", true},
+    {"ActionGraficoMover", "&Mover", "Mover", true},
+    {"ActionVerConPuntos", "Ruta con &puntos", "Ruta con puntos", true},
+    {"ActionVerConLineas", "Ruta con &línea", "Ruta con línea", true},
+    {"ActionImprimirRuta", "&Imprimir gráfico", "Imprimir gráfico", false},
+    {"ActionExporGraficotBMP", "&Grabar como imagen", "Exportar gráfico como bmp", false},
+    {"ActionVerGoogleEarth", "&Ver en Google Earth", "Ver en Google Earth", false},
+    {"ActionImprimirGoogleMaps", "&Imprimir Mapa de Google", "Imprimir Mapa de Google", false},
+    {"ActionGrabarImagen", "&Grabar como Imagen", "Grabar como Imagen", false},
+    {"ActionPerfilVerRelleno", "&Ver relleno", "Ver relleno", true},
+    {"ActionImprimirPerfil", "&Imprimir Perfil", "Imprimir Perfil", false},
+    {"ActionGrabarPerfilImagen", "&Grabar como imagen", "Grabar como imagen", false},
+    {"ActionImprimirIBPIndex", "I&mprimir IBPIndex", "Imprimir IBPIndex", false},
+    {"ActionGrabarIBPIndex", "&Grabar IPBIndex en PDF", "Grabar IPBIndex en PDF", false},
+    {"ActionRecalcularIBP", "Recalcular &IBPIndex", "Recalcular IBPIndex", false},
+    {"ActionAbrirWebIBPIndex", "&Acerca de IBPIndex...", "Acerca de IBPIndex...", false},
+    {"ActionCambiarIdioma", "Idioma", "Idioma de la aplicación", false},
+    {"ActionBuscarUpdates", "Buscar &actualizaciones", "Buscar actualizaciones del programa",
+     false},
+    {"ActionAcercaDe", "&Acerca de...", "Acerca de...", false},
+    {"ActionSiguienteTab", "Siguiente pestaña", "Siguiente pestaña", false},
+    {"ActionVerDatos", "Ver &Datos de la ruta", "Ver Datos de la ruta", false},
+    {"ActionVerGrafico", "Ver &Gráfico de la ruta", "Ver Gráfico de la ruta", false},
+    {"ActionVerPerfil", "Ver &Perfil de la ruta", "Ver Perfil de la ruta", false},
+    {"ActionPLayAnim", "", "Comenzar/reanudar la animación", true},
+    {"ActionPauseAnim", "", "Pausar la animación", true},
+    {"ActionStopAnim", "", "Detener la animación", true},
+    {"ActionConvertirRutaPLT", "&Convertir ruta a PLT",
+     "Convertir la ruta existente a formato PLT (OziExplorer)", false},
+    {"ActionConvertPLT", "GPX  ->  PLT", "Convertir la ruta existente a formato PLT (OziExplorer)",
+     false},
+    {"ActionConvertirRutaKML", "&Convertir ruta a KML",
+     "Convertir la ruta existente a formato KML (KeyHole Markup language -Google Maps-)", false},
+    {"ActionConvertKML", "GPX  ->  KML",
+     "Convertir la ruta existente a formato KML (KeyHole Markup language -Google Maps-)", false},
+    {"ActionImprimirIBP", "Imprimir IBPIndex", "Imprimir IBPIndex", false},
+    // The older list of the diagram's never-shown tool bar: never disabled, so its shortcuts
+    // work at all times.
+    {"actZoomIn", "Zoom &In", "Zoom In", false},
+    {"actZoomOut", "Zoom &Out", "Zoom Out", false},
+    {"actVerGrid", "Ver/Ocultar &Grid", "Ver/Ocultar Grid", true},
+    {"ActionCentrar", "&Centrar gráfico del track", "Centrar gráfico del track", false},
+};
+
+QKeySequence ctrlPlus() { return QKeySequence(Qt::CTRL | Qt::Key_Plus); }
+QKeySequence ctrlKeypadSlash() { return QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Slash); }
+
+} // namespace
+
+template <class T, class... Args> T *TFMain::make(const QString &name, Args &&...args)
+{
+    auto *object = new T(std::forward<Args>(args)...);
+    object->setObjectName(name);
+    registerComponent(object);
+    return object;
+}
+
+void TFMain::registerComponent(QObject *component) { m_components.append(component); }
+
+QObject *TFMain::component(const QString &name) const
+{
+    for (QObject *c : m_components)
+        if (c->objectName() == name)
+            return c;
+    return nullptr;
+}
+
+QAction *TFMain::action(const QString &name) const
+{
+    return qobject_cast<QAction *>(component(name));
+}
+
+void TFMain::buildActions()
+{
+    for (const ActionSpec &spec : kActions) {
+        auto *a = make<QAction>(QString::fromLatin1(spec.name), QString::fromUtf8(spec.caption), this);
+        a->setToolTip(QString::fromUtf8(spec.hint));
+        a->setStatusTip(QString::fromUtf8(spec.hint));
+        a->setCheckable(spec.checkable);
+        addAction(a);
+    }
+    action(QStringLiteral("ActionAbrirTrack"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    action(QStringLiteral("ActionSiguienteTab"))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Right),
+                        QKeySequence(Qt::CTRL | Qt::Key_Right)});
+    action(QStringLiteral("actZoomIn"))->setShortcut(ctrlPlus());
+    action(QStringLiteral("actZoomOut"))->setShortcut(ctrlKeypadSlash());
+    action(QStringLiteral("actVerGrid"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    action(QStringLiteral("ActionCentrar"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    action(QStringLiteral("ActionVerConLineas"))->setChecked(true);
+    action(QStringLiteral("ActionPerfilVerRelleno"))->setChecked(true);
+    for (const char *hidden : {"ActionConvertPLT", "ActionConvertKML"}) {
+        action(QString::fromLatin1(hidden))->setEnabled(false);
+        action(QString::fromLatin1(hidden))->setVisible(false);
+    }
+    action(QStringLiteral("ActionVerGoogleEarth"))->setEnabled(false);
+    auto *animGroup = new QActionGroup(this);
+    for (const char *name : {"ActionPLayAnim", "ActionPauseAnim", "ActionStopAnim"})
+        animGroup->addAction(action(QString::fromLatin1(name)));
+}
+
+namespace {
+
+// A ribbon button whose caption differs from its command's: it follows the command's
+// enabled state and runs it.
+QAction *ribbonAlias(QAction *target, const QString &caption, QObject *owner)
+{
+    auto *alias = new QAction(caption, owner);
+    alias->setObjectName(target->objectName() + QStringLiteral("Ribbon"));
+    alias->setToolTip(target->toolTip());
+    alias->setEnabled(target->isEnabled());
+    QObject::connect(alias, &QAction::triggered, target, &QAction::trigger);
+    QObject::connect(target, &QAction::changed, alias,
+                     [alias, target] { alias->setEnabled(target->isEnabled()); });
+    return alias;
+}
+
+QWidget *labeled(const QString &caption, QWidget *control, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(caption, box);
+    label->setBuddy(control);
+    layout->addWidget(label);
+    layout->addWidget(control);
+    return box;
+}
+
+} // namespace
+
+void TFMain::buildRibbon()
+{
+    RibbonMain = make<platform::Ribbon>(QStringLiteral("RibbonMain"), this);
+    RibbonMain->setMinimumHeight(143);
+    RibbonMain->setStyleName(QStringLiteral("Ribbon - Luna"));
+    auto page = [this](const char *name, const char *caption, bool hasTab = true) {
+        auto *p = RibbonMain->addPage(QString::fromLatin1(name), QString::fromUtf8(caption), hasTab);
+        registerComponent(p);
+        return p;
+    };
+    auto group = [this](platform::RibbonPage *p, const char *name, const char *caption) {
+        auto *g = p->addGroup(QString::fromLatin1(name), QString::fromUtf8(caption));
+        registerComponent(g);
+        return g;
+    };
+    auto act = [this](const char *name) { return action(QString::fromLatin1(name)); };
+
+    rpRuta = page("rpRuta", "&Rutas");
+    auto *g = group(rpRuta, "rgFichero", "Fichero");
+    g->addAction(act("Action1"));
+    g->addAction(act("ActionCerrarRuta"));
+    group(rpRuta, "RibbonGroup6", "Conversión")->addAction(act("ActionConversionRutas"));
+    g = group(rpRuta, "rgOtros", "Otros");
+    for (const char *name : {"ActionVerGraficoTrack", "ActionVerGraficoMaps",
+                             "ActionVerGraficoPerfil", "ActionVerIBPIndex"})
+        g->addAction(act(name), platform::ButtonSize::Small);
+    group(rpRuta, "sgCerrar", "Salir")->addAction(act("ActionCerrarAplicacion"));
+
+    rpGrafico = page("rpGrafico", "&Gráfico ruta");
+    group(rpGrafico, "RibbonGroup4", "-")
+        ->addAction(ribbonAlias(act("ActionVerGraficoTrack"), QStringLiteral("&Track"), this));
+    g = group(rpGrafico, "RibbonGroup2", "Gráfico de ruta");
+    for (const char *name : {"ActionZoomIn", "ActionZoomOut", "ActionCentrarGraficoRuta"})
+        g->addAction(act(name));
+    for (const char *name : {"ActionVerGrid", "ActionGraficoEdicion", "ActionGraficoMover",
+                             "ActionVerConPuntos", "ActionVerConLineas"})
+        g->addAction(act(name), platform::ButtonSize::Small);
+    g = group(rpGrafico, "RibbonGroup7", "Elementos");
+    seAnchoLinea = make<QSpinBox>(QStringLiteral("seAnchoLinea"));
+    seAnchoLinea->setRange(1, 10);
+    seAnchoLinea->setValue(1);
+    g->addWidget(labeled(QStringLiteral("&Ancho:"), seAnchoLinea, g));
+    colbLinea = make<platform::ColorBox>(QStringLiteral("colbLinea"));
+    colbLinea->setSelected(0x0000FF);
+    g->addWidget(labeled(QStringLiteral("&Color:  "), colbLinea, g));
+    colbFondoGrafico = make<platform::ColorBox>(QStringLiteral("colbFondoGrafico"));
+    colbFondoGrafico->setSelected(0xFFFFFF);
+    g->addWidget(labeled(QStringLiteral("&Fondo:"), colbFondoGrafico, g));
+    g = group(rpGrafico, "rgOperacioneGrafico", "Operaciones");
+    g->addAction(act("ActionImprimirRuta"));
+    g->addAction(act("ActionExporGraficotBMP"));
+
+    rpGoogleMaps = page("rpGoogleMaps", "&Google Maps");
+    group(rpGoogleMaps, "rgGMaps", "-")
+        ->addAction(ribbonAlias(act("ActionVerGraficoMaps"), QStringLiteral("&Ruta"), this));
+    g = group(rpGoogleMaps, "rgExportarGM", "Operaciones");
+    for (const char *name :
+         {"ActionVerGoogleEarth", "ActionImprimirGoogleMaps", "ActionGrabarImagen"})
+        g->addAction(act(name));
+
+    rpPerfil = page("rpPerfil", "&Perfil de ruta");
+    group(rpPerfil, "rgPerfil", "-")
+        ->addAction(
+            ribbonAlias(act("ActionVerGraficoPerfil"), QStringLiteral("&Perfil de ruta"), this));
+    g = group(rpPerfil, "rgPerfilOpciones", "Opciones");
+    g->addAction(act("ActionPerfilVerRelleno"), platform::ButtonSize::Small);
+    cbZoomPerfil = make<QComboBox>(QStringLiteral("cbZoomPerfil"));
+    cbZoomPerfil->addItems({QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"),
+                            QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"),
+                            QStringLiteral("200%"), QStringLiteral("400%")});
+    g->addWidget(labeled(QStringLiteral("&Modificar Zoom:"), cbZoomPerfil, g));
+    g = group(rpPerfil, "rgPerfilOperacines", "Operaciones");
+    g->addAction(act("ActionImprimirPerfil"));
+    g->addAction(act("ActionGrabarPerfilImagen"));
+
+    rpIBPIndex = page("rpIBPIndex", "&IBPIndex");
+    group(rpIBPIndex, "RibbonGroup3", "-")
+        ->addAction(ribbonAlias(act("ActionVerIBPIndex"), QStringLiteral("&IBPIndex"), this));
+    g = group(rpIBPIndex, "rgIBPTest", "Operaciones...");
+    for (const char *name : {"ActionImprimirIBPIndex", "ActionGrabarIBPIndex",
+                             "ActionRecalcularIBP", "ActionAbrirWebIBPIndex"})
+        g->addAction(act(name));
+
+    rpMas = page("rpMas", "Más...");
+    g = group(rpMas, "rgTemas", "Cambiar Tema");
+    int tag = 1;
+    for (QLabel **picture : {&imgTemaObsidian, &imgTemaLuna, &imgTemaSilver}) {
+        static const char *names[] = {"imgTemaObsidian", "imgTemaLuna", "imgTemaSilver"};
+        *picture = make<QLabel>(QString::fromLatin1(names[tag - 1]));
+        (*picture)->setProperty("Tag", tag++);
+        (*picture)->setFixedSize(50, 64);
+        (*picture)->setFrameShape(QFrame::StyledPanel);
+        g->addWidget(*picture);
+    }
+    g = group(rpMas, "rgLanguage", "Idioma aplicación");
+    outcbIdioma = make<QComboBox>(QStringLiteral("outcbIdioma"));
+    outcbIdioma->setEditable(true);
+    outcbIdioma->addItems({QStringLiteral("Español / Spanish"), QStringLiteral("Inglés / English"),
+                           QStringLiteral("Catalán / Catalan")});
+    outcbIdioma->setCurrentIndex(0);
+    g->addWidget(outcbIdioma);
+    auto *label22 = make<QLabel>(QStringLiteral("Label22"), QStringLiteral("Proponer traducción..."));
+    label22->setStyleSheet(QStringLiteral("color: #6E1400; text-decoration: underline;"));
+    label22->setCursor(Qt::PointingHandCursor);
+    g->addWidget(label22);
+    group(rpMas, "rgInteger", "Internet")->addAction(act("ActionBuscarUpdates"));
+    group(rpMas, "rgAcercaDe", "...")->addAction(act("ActionAcercaDe"));
+    rgDebug = group(rpMas, "rgDebug", "Debug/Log");
+    for (const auto &[name, caption] : {std::pair{"Button5", "Ver Log"}, {"Button8", "Ver Config"},
+                                        {"Button11", "FillCustomIni;"}}) {
+        auto *button = make<QToolButton>(QString::fromLatin1(name));
+        button->setText(QString::fromLatin1(caption));
+        rgDebug->addWidget(button);
+    }
+
+    rpLog = page("rpLog", "Log", false);
+    g = group(rpLog, "rgLog", "Test log");
+    for (const auto &[name, caption] : {std::pair{"Button3", "&Config"}, {"Button4", "Log"}}) {
+        auto *button = make<QToolButton>(QString::fromLatin1(name));
+        button->setText(QString::fromLatin1(caption));
+        g->addWidget(button);
+    }
+
+    QMenu *menu = RibbonMain->applicationMenu();
+    for (const char *name : {"ActionAbrirTrack", "ActionVerGraficoTrack", "ActionVerGraficoMaps",
+                             "ActionVerGraficoPerfil", "ActionVerIBPIndex",
+                             "ActionCerrarAplicacion"})
+        menu->addAction(act(name));
+    RibbonMain->addQuickAccessAction(act("ActionAbrirTrack"));
+}
+
+void TFMain::buildCentralPages()
+{
+    pnlBack = make<QWidget>(QStringLiteral("pnlBack"), this);
+    auto *layout = new QVBoxLayout(pnlBack);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pcCentral = make<QTabWidget>(QStringLiteral("pcCentral"), pnlBack);
+    layout->addWidget(pcCentral);
+    auto sheet = [this](QWidget *&field, const char *name, const char *caption) {
+        field = make<QWidget>(QString::fromLatin1(name));
+        pcCentral->addTab(field, QString::fromUtf8(caption));
+    };
+    sheet(tsDatosRuta, "tsDatosRuta", "&Datos de la ruta");
+    sheet(tsGraficoRuta, "tsGraficoRuta", "Gráfico ruta");
+    sheet(tsPerfil, "tsPerfil", "&Perfil de altura");
+    sheet(tsGoogleMaps, "tsGoogleMaps", "Google Map");
+    sheet(tsConvertir, "tsConvertir", "Conversión de rutas");
+    sheet(tsIBPIndex, "tsIBPIndex", "IBP Index");
+    sheet(tsLog, "tsLog", "tsLog");
+    sheet(tsConfig, "tsConfig", "&Configuración");
+    sheet(tsConvert, "tsConvert", "Convertir ruta");
+    pcCentral->setTabVisible(pcCentral->indexOf(tsConvertir), false);
+    buildDataPage();
+    buildDiagramPage();
+    buildOtherPages();
+    buildConfigPage();
+    pcCentral->setCurrentWidget(tsIBPIndex);
+    setCentralWidget(pnlBack);
+    buildInfoPanel();
+}
+
+void TFMain::buildDataPage()
+{
+    auto *layout = new QVBoxLayout(tsDatosRuta);
+    edtDistanciaRuta = make<QLineEdit>(QStringLiteral("edtDistanciaRuta"), tsDatosRuta);
+    edtDistanciaRuta->setReadOnly(true);
+    layout->addWidget(edtDistanciaRuta);
+    mmCuadroMensajes = make<QPlainTextEdit>(QStringLiteral("mmCuadroMensajes"), tsDatosRuta);
+    mmCuadroMensajes->setPlainText(
+        QStringLiteral("\nArrastra un Track desde el explorador de Windows o utiliza \n"
+                       "la opción de <Abrir ruta> del menú de archivo.\n\n"
+                       "Comprobando si existen nuevas versiones del programa.\n"
+                       "Espere un momento, por favor...\n\n"
+                       "Importando los datos del track a la aplicación.\n"
+                       "Espere un momento, por favor...\n"));
+    mmCuadroMensajes->setVisible(false);
+    layout->addWidget(mmCuadroMensajes);
+    layout->addStretch();
+}
+
+void TFMain::buildDiagramPage()
+{
+    auto *layout = new QVBoxLayout(tsGraficoRuta);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pnlTitulo = make<QWidget>(QStringLiteral("pnlTitulo"), tsGraficoRuta);
+    layout->addWidget(pnlTitulo);
+    auto *middle = new QHBoxLayout;
+    sgTrack = make<QWidget>(QStringLiteral("sgTrack"), tsGraficoRuta);
+    middle->addWidget(sgTrack, 1);
+    pnlGraficoDatos = make<QWidget>(QStringLiteral("pnlGraficoDatos"), tsGraficoRuta);
+    middle->addWidget(pnlGraficoDatos);
+    layout->addLayout(middle, 1);
+    pnlAnimacion = make<QWidget>(QStringLiteral("pnlAnimacion"), tsGraficoRuta);
+    auto *anim = new QHBoxLayout(pnlAnimacion);
+    sbAnimacion = make<QScrollBar>(QStringLiteral("sbAnimacion"), Qt::Horizontal, pnlAnimacion);
+    sbAnimacion->setToolTip(QStringLiteral("Posición dentro de la ruta"));
+    anim->addWidget(labeled(QStringLiteral("Posición:"), sbAnimacion, pnlAnimacion), 1);
+    sbVElocidad = make<QScrollBar>(QStringLiteral("sbVElocidad"), Qt::Horizontal, pnlAnimacion);
+    sbVElocidad->setRange(1, 5);
+    sbVElocidad->setValue(2);
+    sbVElocidad->setToolTip(QStringLiteral("Velocidad de la animación"));
+    anim->addWidget(labeled(QStringLiteral("Vel. Anim:"), sbVElocidad, pnlAnimacion));
+    lblAnim = make<QLabel>(QStringLiteral("lblAnim"), pnlAnimacion);
+    anim->addWidget(lblAnim);
+    layout->addWidget(pnlAnimacion);
+    pnlGraficosAux = make<QWidget>(QStringLiteral("pnlGraficosAux"), tsGraficoRuta);
+    pnlGraficosAux->setMinimumHeight(110);
+    auto *aux = new QHBoxLayout(pnlGraficosAux);
+    aux->setContentsMargins(0, 0, 0, 0);
+    pnlAuxAltura = make<QWidget>(QStringLiteral("pnlAuxAltura"), pnlGraficosAux);
+    pnlAuxVelocidad = make<QWidget>(QStringLiteral("pnlAuxVelocidad"), pnlGraficosAux);
+    aux->addWidget(pnlAuxAltura);
+    aux->addWidget(pnlAuxVelocidad);
+    sgAltura = make<QWidget>(QStringLiteral("sgAltura"), pnlAuxAltura);
+    sgVelocidad = make<QWidget>(QStringLiteral("sgVelocidad"), pnlAuxVelocidad);
+    layout->addWidget(pnlGraficosAux);
+}
+
+void TFMain::buildOtherPages()
+{
+    dbchtPerfil = make<QWidget>(QStringLiteral("dbchtPerfil"), tsPerfil);
+    (new QVBoxLayout(tsPerfil))->addWidget(dbchtPerfil);
+    wbMapaGoogle = make<QWidget>(QStringLiteral("wbMapaGoogle"), tsGoogleMaps);
+    (new QVBoxLayout(tsGoogleMaps))->addWidget(wbMapaGoogle);
+
+    auto *convertir = new QVBoxLayout(tsConvertir);
+    mmConvertTrack = make<QPlainTextEdit>(QStringLiteral("mmConvertTrack"), tsConvertir);
+    convertir->addWidget(mmConvertTrack);
+    btnGrabarPLT = make<QPushButton>(QStringLiteral("btnGrabarPLT"), tsConvertir);
+    btnGrabarKLM = make<QPushButton>(QStringLiteral("btnGrabarKLM"), tsConvertir);
+    convertir->addWidget(btnGrabarPLT);
+    convertir->addWidget(btnGrabarKLM);
+
+    wbIBPIndex = make<QWidget>(QStringLiteral("wbIBPIndex"), tsIBPIndex);
+    (new QVBoxLayout(tsIBPIndex))->addWidget(wbIBPIndex);
+    pnlanim = make<QFrame>(QStringLiteral("pnlanim"), this);
+    pnlanim->setFixedSize(120, 120);
+    pnlanim->setVisible(false);
+    imgAnim = make<QLabel>(QStringLiteral("imgAnim"), pnlanim);
+
+    mmLog = make<QPlainTextEdit>(QStringLiteral("mmLog"), tsLog);
+    mmLog->setReadOnly(true);
+    mmLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmLog->setStyleSheet(QStringLiteral("background-color: palette(tooltip-base);"));
+    (new QVBoxLayout(tsLog))->addWidget(mmLog);
+
+    pnlConvertRuta = make<QWidget>(QStringLiteral("pnlConvertRuta"), tsConvert);
+    (new QVBoxLayout(tsConvert))->addWidget(pnlConvertRuta);
+}
+
+void TFMain::buildConfigPage()
+{
+    auto *form = new QFormLayout(tsConfig);
+    outcbConfigEstilo = make<QComboBox>(QStringLiteral("outcbConfigEstilo"), tsConfig);
+    outcbConfigEstilo->setEditable(true);
+    outcbConfigEstilo->addItems({QStringLiteral("Ribbon - Obsidian"),
+                                 QStringLiteral("Ribbon - Luna"), QStringLiteral("Ribbon - Silver")});
+    outcbConfigEstilo->setCurrentIndex(-1);
+    form->addRow(QStringLiteral("Tema:"), outcbConfigEstilo);
+    cbConfigUpdateInicio = make<QCheckBox>(QStringLiteral("cbConfigUpdateInicio"),
+        QStringLiteral("&Comprobar actiualizaciones al iniciar la aplicación."), tsConfig);
+    cbConfigUpdateInicio->setChecked(true);
+    form->addRow(cbConfigUpdateInicio);
+    edtBabel = make<QLineEdit>(QStringLiteral("edtBabel"), tsConfig);
+    form->addRow(QStringLiteral("GPSBabel:"), edtBabel);
+    cbAnchoLineaAuto = make<QCheckBox>(QStringLiteral("cbAnchoLineaAuto"),
+                                       QStringLiteral("Ancho de línea automático"), tsConfig);
+    cbAnchoLineaAuto->setChecked(true);
+    form->addRow(cbAnchoLineaAuto);
+    edtConfigIdioma = make<QLineEdit>(QStringLiteral("edtConfigIdioma"), tsConfig);
+    form->addRow(QStringLiteral("Idioma:"), edtConfigIdioma);
+}
+
+void TFMain::buildInfoPanel()
+{
+    pnlArrastrar = make<QFrame>(QStringLiteral("pnlArrastrar"), pnlBack);
+    pnlArrastrar->setFixedSize(404, 70);
+    pnlArrastrar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlArrastrar->setAutoFillBackground(true);
+    QPalette white = pnlArrastrar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Base, Qt::white);
+    pnlArrastrar->setPalette(white);
+    auto *layout = new QHBoxLayout(pnlArrastrar);
+    layout->setContentsMargins(2, 2, 2, 2);
+    imgPanelInfo = make<QLabel>(QStringLiteral("imgPanelInfo"), pnlArrastrar);
+    imgPanelInfo->setFixedWidth(73);
+    imgPanelInfo->setAlignment(Qt::AlignCenter);
+    layout->addWidget(imgPanelInfo);
+    mmPanelInfo = make<QPlainTextEdit>(QStringLiteral("mmPanelInfo"), pnlArrastrar);
+    mmPanelInfo->setReadOnly(true);
+    mmPanelInfo->setFrameShape(QFrame::NoFrame);
+    mmPanelInfo->setFocusPolicy(Qt::NoFocus);
+    mmPanelInfo->setToolTip(QStringLiteral("Arrastra un fichero de ruta GPX"));
+    mmPanelInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mmPanelInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mmPanelInfo->setPlainText(
+        QStringLiteral("\nArrastra un Track desde el explorador de Windows o utiliza \n"
+                       "la opción de <Abrir ruta> del menú de archivo.\n..."));
+    layout->addWidget(mmPanelInfo, 1);
+    pnlArrastrar->setVisible(false);
+}
+
+void TFMain::buildStatusBar()
+{
+    auto *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    registerComponent(bar);
+    const int widths[] = {300, 150, 200, 50};
+    for (int i = 0; i < 4; ++i) {
+        StatusPanel[i] = new QLabel(bar);
+        StatusPanel[i]->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
+        StatusPanel[i]->setMinimumWidth(widths[i]);
+        if (i == 2) {
+            pbarMain = make<QProgressBar>(QStringLiteral("pbarMain"), StatusPanel[i]);
+            pbarMain->setTextVisible(false);
+            auto *l = new QHBoxLayout(StatusPanel[i]);
+            l->setContentsMargins(1, 1, 1, 1);
+            l->addWidget(pbarMain);
+        }
+        bar->addWidget(StatusPanel[i], i == 3 ? 1 : 0);
+    }
+    // Panel 0 shows the hints of whatever the pointer is over.
+    connect(bar, &QStatusBar::messageChanged, this, [this](const QString &message) {
+        if (!message.isEmpty())
+            StatusPanel[0]->setText(message);
+    });
+}
+
+void TFMain::buildNonVisual()
+{
+    TimerAnim = make<QTimer>(QStringLiteral("TimerAnim"), this);
+    TimerAnim->setInterval(50);
+    using Kind = platform::FileDialogSpec::Kind;
+    odTrack = make<platform::FileDialogSpec>(QStringLiteral("odTrack"), QStringLiteral("odTrack"),
+                                             Kind::Open, this);
+    oDialog = make<platform::FileDialogSpec>(QStringLiteral("oDialog"), QStringLiteral("oDialog"),
+                                             Kind::Open, this);
+    oDialog->setTitle(QStringLiteral("Seleccione el fichero de ruta"));
+    sDialog = make<platform::FileDialogSpec>(QStringLiteral("sDialog"), QStringLiteral("sDialog"),
+                                             Kind::Save, this);
+    sDialog->setTitle(QStringLiteral("Nombre para el fichero destino"));
+    sdTrack = make<platform::FileDialogSpec>(QStringLiteral("sdTrack"), QStringLiteral("sdTrack"),
+                                             Kind::Save, this);
+    spDialog = make<platform::FileDialogSpec>(QStringLiteral("spDialog"),
+                                              QStringLiteral("spDialog"), Kind::SavePicture, this);
+    SDPDF = make<platform::FileDialogSpec>(QStringLiteral("SDPDF"), QStringLiteral("SDPDF"),
+                                           Kind::Save, this);
+    psDialog = make<QObject>(QStringLiteral("psDialog"), this);
+}
