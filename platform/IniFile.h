@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+/// An INI file held in memory, read and written the way the system's private-profile functions
+/// treat it: section and key names are compared without regard to letter case and trimmed,
+/// the first of several equal sections or keys wins, and lines that are no entry (comments,
+/// blank lines) are kept as they are.
+///
+/// The file is read once by the constructor; changes stay in memory until save().
+class IniFile {
+public:
+    /// Reads the file; a missing or unreadable file gives an empty one. Text that is valid
+    /// UTF-8 is read as UTF-8, anything else as Windows-1252 (files written on Windows).
+    explicit IniFile(QString fileName);
+
+    const QString &fileName() const { return m_fileName; }
+
+    bool sectionExists(const QString &section) const;
+    bool keyExists(const QString &section, const QString &key) const;
+
+    /// The key's value with blanks around it removed and one pair of surrounding quotes
+    /// (both " or both ') taken off; `defaultValue` when the key is missing. A key that is
+    /// present with nothing after "=" gives an empty text, not the default.
+    QString readString(const QString &section, const QString &key,
+                       const QString &defaultValue) const;
+    /// The value as a decimal integer; `defaultValue` when missing or not a number.
+    int readInteger(const QString &section, const QString &key, int defaultValue) const;
+
+    /// Replaces the key's value where it stands, or adds the key after the last entry of its
+    /// section, or adds the section at the end. A value that begins and ends with the same
+    /// quote character is written inside an extra pair of double quotes, so that readString
+    /// gives it back unchanged. Line breaks in the value are written as blanks, so a value
+    /// can never start a new line of the file.
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+
+    /// Removes the section (every copy of it) with all its lines.
+    void eraseSection(const QString &section);
+
+    /// Writes the file, every line ending with CR LF, in UTF-8. Throws platform::Exception
+    /// "Unable to write to <file name>" when it cannot be written; the file on disk is then
+    /// left as it was.
+    void save() const;
+
+private:
+    struct Line {
+        enum class Kind { Other, Section, Entry };
+        Kind kind = Kind::Other;
+        QString text;  ///< the line as it stands in the file
+        QString name;  ///< section name or key, trimmed
+        QString value; ///< the raw value after "=", trimmed
+    };
+
+    void parse(const QString &text);
+    int findSection(const QString &section) const;
+    int sectionEnd(int header) const;
+    int findKey(const QString &section, const QString &key) const;
+
+    QString m_fileName;
+    std::vector<Line> m_lines;
+    bool m_unreadable = false;
+};
+
+/// A decimal integer with optional sign and surrounding blanks that fits 32 bits; nothing
+/// for any other text.
+std::optional<int> parseIniInteger(const QString &text);
+
+} // namespace platform

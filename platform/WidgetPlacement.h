@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/FormStorage.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace platform {
+
+/// The placement of a top-level widget as the form storage keeps it.
+///
+/// On Linux the keys map as follows: the normal rectangle is the widget's normal geometry
+/// (without the window manager's frame), written as left, top, left + width, top + height;
+/// the show state follows the window state (minimized 2, maximized 3, else 1); "Flags" is 0,
+/// or 2 when a minimized window will come back maximized; the minimized and maximized
+/// positions do not exist here and are both (-1,-1), what the system reports for a window
+/// that never had one; pixels per inch and the screen size are those of the primary screen
+/// in device-independent pixels. The widget is not owned; once it is gone every read gives
+/// empty values and every change is ignored.
+class WidgetPlacement : public WindowPlacement {
+public:
+    explicit WidgetPlacement(QWidget *window);
+
+    QRect normalRect() const override;
+    /// Also while the window is maximized or minimized; a rectangle that would lie on no
+    /// screen is moved onto the primary screen.
+    void setNormalRect(const QRect &rect) override;
+    int showCmd() const override;
+    /// 2 minimizes, 3 maximizes, anything else shows the window normal.
+    void setShowCmd(int showCmd) override;
+    int flags() const override;
+    QPoint minimizedPos() const override;
+    QPoint maximizedPos() const override;
+    int pixelsPerInch() const override;
+    QSize screenSize() const override;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace platform
