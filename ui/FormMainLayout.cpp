@@ -6,6 +6,7 @@
 #include "platform/Ribbon.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -476,6 +477,7 @@ void TFMain::buildInfoPanel()
     mmPanelInfo->setFrameShape(QFrame::NoFrame);
     mmPanelInfo->setFocusPolicy(Qt::NoFocus);
     mmPanelInfo->setToolTip(QStringLiteral("Arrastra un fichero de ruta GPX"));
+    mmPanelInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
     mmPanelInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mmPanelInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mmPanelInfo->setPlainText(
