@@ -46,10 +46,15 @@ int runHiddenAndWait(const QString &commandLine)
     QStringList words = splitCommandLine(commandLine);
     if (words.isEmpty())
         throw OsError(ENOENT, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    const QString program = words.takeFirst();
+    return runHiddenAndWait(program, words);
+}
 
+int runHiddenAndWait(const QString &program, const QStringList &arguments)
+{
     QProcess process;
-    process.setProgram(words.takeFirst());
-    process.setArguments(words);
+    process.setProgram(program);
+    process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setInputChannelMode(QProcess::ManagedInputChannel);
 

@@ -15,4 +15,9 @@ QStringList splitCommandLine(const QString &commandLine);
 /// Returns the exit code (callers may ignore it).
 int runHiddenAndWait(const QString &commandLine);
 
+/// The same with the program and its arguments given apart: each argument reaches the
+/// program as it stands, whatever blanks, quotes or shell characters it holds. Returns the
+/// exit code, or -1 when the program crashed.
+int runHiddenAndWait(const QString &program, const QStringList &arguments);
+
 } // namespace platform

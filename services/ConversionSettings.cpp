@@ -1,0 +1,11 @@
+#include "services/ConversionSettings.h"
+
+#include "track/Procedures.h"
+
+namespace services {
+
+ConversionSettings ConversionSettings::forProgram(const QString &babelPath, bool debugMode) {
+    return {DirAplicacion(), babelPath, debugMode};
+}
+
+} // namespace services

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace services {
+
+/// Where a conversion finds its table, its program and its cache folder.
+struct ConversionSettings {
+    QString programFolder;  ///< ends with "/"; holds "DataCnv.s3db" and the "cache/" folder
+    QString babelPath;      ///< the GPSBabel path as the configuration page holds it
+    bool debugMode = false; ///< each conversion saves its command line as "convert.cmd"
+
+    QString databasePath() const { return programFolder + QStringLiteral("DataCnv.s3db"); }
+    QString cacheFolder() const { return programFolder + QStringLiteral("cache/"); }
+
+    /// The running program's settings: DirAplicacion() as program folder.
+    static ConversionSettings forProgram(const QString &babelPath, bool debugMode);
+};
+
+} // namespace services
