@@ -19,9 +19,9 @@ const lang::LanguageFile *LangIni();
 /// when the file exists but cannot be read.
 std::unique_ptr<lang::LanguageFile> AbrirFicheroIdioma(const QString &fileName);
 
-/// The translated message of a key of section "Misc" of LangIni into `result` (Algorithms of
-/// the language unit: "*|*" stands for a line break; an empty or missing value gives the
-/// default; with no file loaded the default comes back unchanged).
+/// The message of a key of section "Misc" of LangIni into `result`. Each "*|*" of the value
+/// stands for a line break (CR LF), a leading one vanishes; an empty or missing value gives the
+/// default; with no file loaded the default comes back unchanged.
 void LeerTextoMisc(const QString &defaultText, const QString &key, QString &result);
 
 /// The message lookup that the program uses; passes its arguments to LeerTextoMisc.
