@@ -2,6 +2,7 @@
 // resize.
 #include "ui/FormMain.h"
 
+#include "lang/FormLanguage.h"
 #include "lang/Language.h"
 #include "platform/Dialogs.h"
 #include "platform/FormStorage.h"
@@ -147,7 +148,7 @@ void TFMain::WMAfterShow()
         edtBabel->setText(fStorage->storedValue(QStringLiteral("GPSBabel")));
     }
     chooseLanguage();
-    CargarIdioma(this, edtConfigIdioma->text());
+    ::CargarIdioma(*this, edtConfigIdioma->text());
 
     const QString title =
         TraducirTexto(QStringLiteral("_STR_MAIN_TITLE"), QStringLiteral("Vortelan  v. ")) +

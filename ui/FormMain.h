@@ -131,7 +131,6 @@ public:
     // Conversion and services
     void CargarFormatosConversion();
     void ActionBuscarUpdatesExecute(QObject *sender);
-    void CargarIdioma(QObject *form, const QString &fileName);
 
     // Components, by the names the rest of the program uses.
     platform::Ribbon *RibbonMain = nullptr;

@@ -38,9 +38,3 @@ void TFMain::outcbConfigEstiloChange(QObject *sender)
 void TFMain::CargarFormatosConversion() {}
 
 void TFMain::ActionBuscarUpdatesExecute(QObject *sender) { Q_UNUSED(sender); }
-
-void TFMain::CargarIdioma(QObject *form, const QString &fileName)
-{
-    Q_UNUSED(form);
-    Q_UNUSED(fileName);
-}
