@@ -1,5 +1,7 @@
 #include "platform/Codepage.h"
 
+#include <QtEndian>
+
 #include <QList>
 
 #include <cerrno>
@@ -77,8 +79,13 @@ QByteArray toWindows1252(const QString &text) {
         in[i * 4 + 3] = static_cast<char>((c >> 24) & 0xFF);
     }
     convertAll(cd, in.constData(), static_cast<size_t>(in.size()), out,
-               [](const char *, size_t left, QByteArray &o, size_t &used) {
-                   o[static_cast<qsizetype>(used++)] = '?';
+               [](const char *src, size_t left, QByteArray &o, size_t &used) {
+                   // The five undefined bytes write back as themselves, as Windows does;
+                   // anything else the code page lacks becomes "?".
+                   const uint c = left < 4 ? 0 : qFromLittleEndian<quint32>(src);
+                   const bool undefinedByte =
+                       c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+                   o[static_cast<qsizetype>(used++)] = undefinedByte ? static_cast<char>(c) : '?';
                    return left < 4 ? left : size_t{4};
                });
     return out;
