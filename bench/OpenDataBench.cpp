@@ -1,12 +1,14 @@
 // Times TFormData::OpenData on generated tracks of 10,000, 100,000 and 1,000,000 points and
 // reports the peak memory of the process, next to gpsbabel reading the same file to PLT.
 // Each measurement runs in a fresh child process, so peaks do not carry over; medians of
-// three runs.
+// three runs. "table ms" is the point table model over the opened points: its size and the
+// cells of one screen at the end of the track.
 //
 //   bench_opendata [--dir FOLDER] [--runs N]     (tracks are generated into FOLDER if missing)
 //   bench_opendata --open FILE                   (child: one OpenData, prints its seconds)
 
 #include "track/FormData.h"
+#include "track/PointTableModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,7 +51,15 @@ int openOnce(const QString &file) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (host.failed)
         return 1;
-    std::printf("%.4f %d\n", took.count(), form.cdsPoints.recordCount());
+    // What a view of the point table asks for: the size and one screen of cells at the end.
+    const auto modelStart = std::chrono::steady_clock::now();
+    track::PointTableModel model(&form.dsPoints);
+    QString cells;
+    for (int row = model.rowCount() - 40; row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column)
+            cells += model.data(model.index(row, column)).toString();
+    const std::chrono::duration<double> modelTook = std::chrono::steady_clock::now() - modelStart;
+    std::printf("%.4f %d %.6f\n", took.count(), form.cdsPoints.recordCount(), modelTook.count());
     return 0;
 }
 
@@ -112,37 +122,47 @@ bool ensureTrack(const QString &path, int points) {
 
 int bench(const QString &folder, int runs) {
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
-    std::printf("%9s %8s | %12s %10s | %12s %10s | %6s\n", "points", "file MB", "OpenData s",
-                "peak MB", "gpsbabel s", "peak MB", "ratio");
+    std::printf("%9s %8s | %10s %9s %9s %8s | %10s %8s | %6s\n", "points", "file MB", "OpenData s",
+                "process s", "peak MB", "table ms", "gpsbabel s", "peak MB", "ratio");
     for (const int points : {10000, 100000, 1000000}) {
         const QString file = QDir(folder).filePath(QStringLiteral("track_%1.gpx").arg(points));
         if (!ensureTrack(file, points)) {
             std::fprintf(stderr, "cannot generate %s\n", qPrintable(file));
             return 1;
         }
-        std::vector<double> ours, oursMB, babel, babelMB;
+        std::vector<double> ours, process, oursMB, table, babel, babelMB;
         for (int i = 0; i < runs; ++i) {
             const Run o = runChild({self, "--open", file.toStdString()});
             if (!o.ok) {
                 std::fprintf(stderr, "OpenData failed on %s\n", qPrintable(file));
                 return 1;
             }
-            ours.push_back(std::stod(o.output));
+            double seconds = 0, tableSeconds = 0;
+            int records = 0;
+            std::sscanf(o.output.c_str(), "%lf %d %lf", &seconds, &records, &tableSeconds);
+            if (records != points) {
+                std::fprintf(stderr, "read %d points of %d\n", records, points);
+                return 1;
+            }
+            ours.push_back(seconds);
+            process.push_back(o.seconds);
             oursMB.push_back(o.peakMB);
+            table.push_back(tableSeconds * 1000);
             const Run b = runChild({"gpsbabel", "-t", "-i", "gpx", "-f", file.toStdString(), "-o",
                                     "ozi", "-F", "/dev/null"});
             babel.push_back(b.seconds);
             babelMB.push_back(b.peakMB);
         }
         const double mb = QFileInfo(file).size() / 1048576.0;
-        std::printf("%9d %8.1f | %12.3f %10.1f | %12.3f %10.1f | %5.1f%%\n", points, mb,
-                    median(ours), median(oursMB), median(babel), median(babelMB),
-                    100.0 * median(ours) / median(babel));
+        std::printf("%9d %8.1f | %10.3f %9.3f %9.1f %8.3f | %10.3f %8.1f | %5.1f%%\n", points, mb,
+                    median(ours), median(process), median(oursMB), median(table), median(babel),
+                    median(babelMB), 100.0 * median(ours) / median(babel));
         std::fflush(stdout);
     }
     const Run idle = runChild({self, "--idle"});
-    std::printf("(peak of this program doing nothing: %.1f MB; OpenData time is measured inside "
-                "the process, gpsbabel's from start to exit)\n",
+    std::printf("(OpenData s: the call itself; process s: this program's whole run, start to exit, "
+                "as gpsbabel's is measured; ratio: OpenData s / gpsbabel s; peak of this program "
+                "doing nothing: %.1f MB)\n",
                 idle.peakMB);
     return 0;
 }
