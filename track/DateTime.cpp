@@ -6,8 +6,7 @@ namespace track {
 namespace {
 
 // Days from 1970-01-01 for a civil date (H. Hinnant's algorithm).
-long long daysFromCivil(long long y, unsigned m, unsigned d)
-{
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -16,8 +15,7 @@ long long daysFromCivil(long long y, unsigned m, unsigned d)
     return era * 146097 + static_cast<long long>(doe) - 719468;
 }
 
-void civilFromDays(long long z, int &year, int &month, int &day)
-{
+void civilFromDays(long long z, int &year, int &month, int &day) {
     z += 719468;
     const long long era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -34,8 +32,7 @@ constexpr long long kDaysTo1970 = 25569; // 1899-12-30 to 1970-01-01
 
 } // namespace
 
-bool isValidDate(int year, int month, int day)
-{
+bool isValidDate(int year, int month, int day) {
     static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
         return false;
@@ -44,20 +41,17 @@ bool isValidDate(int year, int month, int day)
     return day <= length;
 }
 
-TDateTime encodeDate(int year, int month, int day)
-{
-    return static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month),
-                                             static_cast<unsigned>(day)) +
-                               kDaysTo1970);
+TDateTime encodeDate(int year, int month, int day) {
+    return static_cast<double>(
+        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+        kDaysTo1970);
 }
 
-TDateTime encodeTime(int hour, int minute, int second, int millisecond)
-{
+TDateTime encodeTime(int hour, int minute, int second, int millisecond) {
     return (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) / 86400000.0;
 }
 
-DateParts decodeDateTime(TDateTime value)
-{
+DateParts decodeDateTime(TDateTime value) {
     DateParts parts;
     long long ms = std::llround(value * 86400000.0);
     long long days = ms / 86400000;

@@ -10,27 +10,23 @@
 
 #include <cmath>
 
-QString DirAplicacion()
-{
+QString DirAplicacion() {
     QString folder = QFileInfo(platform::programFilePath()).absolutePath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
 }
 
-QString DirCache()
-{
+QString DirCache() {
     return DirAplicacion() + QStringLiteral("cache/");
 }
 
-void EjecutarYEsperar(const QString &commandLine)
-{
+void EjecutarYEsperar(const QString &commandLine) {
     platform::runHiddenAndWait(commandLine);
 }
 
 bool BorrarFicheros(const QString &folder, const QString &extension, bool withSubfolders,
-                    bool toRecycleBin)
-{
+                    bool toRecycleBin) {
     const QFileInfo info(folder);
     if (!info.isDir())
         return false;
@@ -46,13 +42,11 @@ bool BorrarFicheros(const QString &folder, const QString &extension, bool withSu
     return platform::shellDelete(patterns, toRecycleBin);
 }
 
-void BorrarDirectorio(const QString &folder)
-{
+void BorrarDirectorio(const QString &folder) {
     platform::shellDeleteFolder(folder);
 }
 
-QString ColorToHTML(TColor color)
-{
+QString ColorToHTML(TColor color) {
     const unsigned red = color & 0xFFu;
     const unsigned green = (color >> 8) & 0xFFu;
     const unsigned blue = (color >> 16) & 0xFFu;
@@ -63,8 +57,7 @@ QString ColorToHTML(TColor color)
         .toUpper();
 }
 
-double CalcularDistancia(double lon1, double lat1, double lon2, double lat2)
-{
+double CalcularDistancia(double lon1, double lat1, double lon2, double lat2) {
     constexpr double kRad = 0.017453292519943295;
     const double rLon1 = lon1 * kRad;
     const double rLat1 = lat1 * kRad;
@@ -80,8 +73,7 @@ double CalcularDistancia(double lon1, double lat1, double lon2, double lat2)
     return std::acos(c) * 6378137.0;
 }
 
-double DiferenciaHoraria()
-{
+double DiferenciaHoraria() {
     const int minutes = QDateTime::currentDateTime().offsetFromUtc() / 60;
     return minutes / 1440.0;
 }
@@ -89,8 +81,7 @@ double DiferenciaHoraria()
 namespace {
 
 // Reads exactly `count` digits at `pos`; false when they are not there.
-bool readDigits(const QString &text, int &pos, int count, int &value)
-{
+bool readDigits(const QString &text, int &pos, int count, int &value) {
     if (pos + count > text.size())
         return false;
     value = 0;
@@ -104,8 +95,7 @@ bool readDigits(const QString &text, int &pos, int count, int &value)
     return true;
 }
 
-bool expect(const QString &text, int &pos, char c)
-{
+bool expect(const QString &text, int &pos, char c) {
     if (pos >= text.size() || text.at(pos) != QLatin1Char(c))
         return false;
     ++pos;
@@ -113,8 +103,7 @@ bool expect(const QString &text, int &pos, char c)
 }
 
 // Minutes east of UTC written in the text, or false when the zone is malformed.
-bool readZone(const QString &text, int &pos, int &zoneMinutes)
-{
+bool readZone(const QString &text, int &pos, int &zoneMinutes) {
     zoneMinutes = 0;
     if (pos == text.size())
         return true;
@@ -136,8 +125,7 @@ bool readZone(const QString &text, int &pos, int &zoneMinutes)
 
 } // namespace
 
-TDateTime XMLToFechaHora(const QString &text)
-{
+TDateTime XMLToFechaHora(const QString &text) {
     if (text.isEmpty())
         return 0;
     int pos = 0;

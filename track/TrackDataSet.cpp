@@ -1,93 +1,329 @@
 #include "track/TrackDataSet.h"
 
 #include "platform/Errors.h"
+#include "track/Utf8.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace track {
 
 TrackDataSet::TrackDataSet(QString name) : m_name(std::move(name)) {}
 
-void TrackDataSet::setFields(QVector<FieldDef> fields)
-{
-    m_fields = std::move(fields);
-    m_rows.clear();
-    m_bytes.clear();
-    m_recNo = 0;
+TrackDataSet::~TrackDataSet() {
+    setDataSetField(nullptr, -1);
+    for (TrackDataSet *detail : m_details) {
+        detail->m_master = nullptr;
+        detail->m_masterField = -1;
+    }
 }
 
-int TrackDataSet::fieldIndex(const QString &name) const
-{
+TrackDataSet::TrackDataSet(const TrackDataSet &other)
+    : m_name(other.m_name), m_fields(other.m_fields), m_column(other.m_column),
+      m_getText(other.m_getText), m_columnCount(other.m_columnCount), m_rows(other.m_rows),
+      m_bytes(other.m_bytes), m_active(other.m_active), m_recNo(other.m_recNo),
+      m_viewBase(other.m_viewBase), m_viewCount(other.m_viewCount) {
+    refreshView();
+}
+
+TrackDataSet &TrackDataSet::operator=(const TrackDataSet &other) {
+    if (this == &other)
+        return *this;
+    m_name = other.m_name;
+    m_fields = other.m_fields;
+    m_column = other.m_column;
+    m_getText = other.m_getText;
+    m_columnCount = other.m_columnCount;
+    m_rows = other.m_rows;
+    m_bytes = other.m_bytes;
+    m_active = other.m_active;
+    m_recNo = other.m_recNo;
+    refreshView();
+    notifyChanged();
+    return *this;
+}
+
+void TrackDataSet::setFields(QVector<FieldDef> fields) {
+    m_fields = std::move(fields);
+    m_column.assign(m_fields.size(), -1);
+    m_getText.assign(m_fields.size(), GetTextHandler());
+    m_columnCount = 0;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (!m_fields[i].calculated)
+            m_column[i] = m_columnCount++;
+    clearStorage();
+    refreshView();
+    notifyChanged();
+}
+
+int TrackDataSet::fieldIndex(const QString &name) const {
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-void TrackDataSet::open()
-{
+void TrackDataSet::requireActive() const {
+    if (!m_active)
+        throw platform::Exception(
+            QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(m_name));
+}
+
+void TrackDataSet::open() {
+    if (m_active)
+        return;
+    if (m_master && !m_master->m_active)
+        m_master->requireActive();
+    if (m_provider) {
+        dropRecords();
+        try {
+            m_provider->provide(*this);
+        } catch (...) {
+            dropRecords();
+            throw;
+        }
+    }
     m_active = true;
     m_recNo = 0;
+    refreshView();
+    for (TrackDataSet *detail : m_details)
+        detail->masterMoved();
+    notifyChanged();
 }
 
-void TrackDataSet::close()
-{
+void TrackDataSet::close() {
+    for (TrackDataSet *detail : m_details)
+        detail->close();
+    const bool wasActive = m_active;
     m_active = false;
-    emptyDataSet();
+    if (!m_master)
+        dropRecords();
+    m_recNo = 0;
+    refreshView();
+    if (wasActive)
+        notifyChanged();
 }
 
-void TrackDataSet::emptyDataSet()
-{
+void TrackDataSet::clearStorage() {
     m_rows.clear();
-    m_rows.shrink_to_fit();
     m_bytes.clear();
-    m_bytes.squeeze();
     m_recNo = 0;
 }
 
-QString TrackDataSet::fieldByName(const QString &name) const
-{
+// Drops this set's records and those of every set nested in it.
+void TrackDataSet::dropRecords() {
+    clearStorage();
+    refreshView();
+    for (TrackDataSet *detail : m_details)
+        detail->dropRecords();
+}
+
+void TrackDataSet::emptyDataSet() {
+    if (!m_master) {
+        dropRecords();
+        for (TrackDataSet *detail : m_details)
+            detail->notifyChanged();
+    } else if (m_viewCount > 0) {
+        const size_t width = static_cast<size_t>(m_columnCount);
+        m_rows.erase(static_cast<size_t>(m_viewBase) * width,
+                     static_cast<size_t>(m_viewCount) * width);
+        const int column = m_master->m_column[m_masterField];
+        const int removed = m_viewCount;
+        for (size_t r = 0; r < m_master->m_rows.size(); r += m_master->m_columnCount) {
+            Span &s = m_master->m_rows[r + column];
+            if (static_cast<int>(s.offset) == m_viewBase && s.length > 0)
+                s.length = 0;
+            else if (static_cast<int>(s.offset) > m_viewBase)
+                s.offset -= removed;
+        }
+        if (m_rows.empty())
+            clearStorage();
+        m_recNo = 0;
+        refreshView();
+    }
+    notifyChanged();
+}
+
+int TrackDataSet::storedRecordCount() const {
+    return m_columnCount == 0 ? 0 : static_cast<int>(m_rows.size() / m_columnCount);
+}
+
+void TrackDataSet::storedRangeOf(int masterRecord, int &begin, int &count) const {
+    begin = 0;
+    count = 0;
+    const Span *s = m_master->span(masterRecord, m_masterField);
+    if (s) {
+        begin = static_cast<int>(s->offset);
+        count = static_cast<int>(s->length);
+    }
+}
+
+void TrackDataSet::refreshView() {
+    if (!m_master) {
+        m_viewBase = 0;
+        m_viewCount = storedRecordCount();
+        return;
+    }
+    const int masterRecord = m_master->m_viewBase + m_master->m_recNo;
+    if (m_master->m_recNo >= m_master->m_viewCount) {
+        m_viewBase = 0;
+        m_viewCount = 0;
+        return;
+    }
+    storedRangeOf(masterRecord, m_viewBase, m_viewCount);
+}
+
+void TrackDataSet::masterMoved() {
+    m_recNo = 0;
+    refreshView();
+    for (TrackDataSet *detail : m_details)
+        detail->masterMoved();
+    if (m_active)
+        notifyChanged();
+}
+
+void TrackDataSet::first() {
+    requireActive();
+    m_recNo = 0;
+    for (TrackDataSet *detail : m_details)
+        detail->masterMoved();
+    notifyRecord();
+}
+
+void TrackDataSet::next() {
+    requireActive();
+    if (m_recNo >= recordCount())
+        return;
+    ++m_recNo;
+    if (!m_details.empty())
+        for (TrackDataSet *detail : m_details)
+            detail->masterMoved();
+    if (!m_observers.empty())
+        notifyRecord();
+}
+
+void TrackDataSet::moveTo(int recNo) {
+    requireActive();
+    m_recNo = std::clamp(recNo, 0, recordCount());
+    for (TrackDataSet *detail : m_details)
+        detail->masterMoved();
+    notifyRecord();
+}
+
+const TrackDataSet::Span *TrackDataSet::span(int record, int field) const {
+    if (record < 0 || field < 0 || field >= m_fields.size())
+        return nullptr;
+    const int column = m_column[field];
+    if (column < 0 || record >= storedRecordCount())
+        return nullptr;
+    return &m_rows[static_cast<size_t>(record) * m_columnCount + column];
+}
+
+std::string_view TrackDataSet::valueView(int record, int field) const {
+    if (record < 0 || record >= m_viewCount || m_fields.value(field).kind == FieldKind::DataSet)
+        return {};
+    const Span *s = span(m_viewBase + record, field);
+    if (!s)
+        return {};
+    return std::string_view(m_bytes.data() + s->offset, s->length);
+}
+
+QByteArray TrackDataSet::rawValue(int record, int field) const {
+    const std::string_view v = valueView(record, field);
+    return QByteArray::fromRawData(v.data(), static_cast<qsizetype>(v.size()));
+}
+
+QString TrackDataSet::value(int record, int field) const {
+    const std::string_view v = valueView(record, field);
+    return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+}
+
+QString TrackDataSet::fieldText(int field) const {
+    requireActive();
+    return value(m_recNo, field);
+}
+
+QString TrackDataSet::fieldByName(const QString &name) const {
     const int field = fieldIndex(name);
     if (field < 0)
         throw platform::Exception(QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
     return fieldText(field);
 }
 
-QByteArray TrackDataSet::rawValue(int record, int field) const
-{
-    if (record < 0 || record >= recordCount() || field < 0 || field >= m_fields.size())
-        return {};
-    const Span &s = m_rows[static_cast<size_t>(record) * m_fields.size() + field];
-    return QByteArray::fromRawData(m_bytes.constData() + s.offset, s.length);
-}
-
-QString TrackDataSet::value(int record, int field) const
-{
-    const QByteArray raw = rawValue(record, field);
-    return QString::fromUtf8(raw.constData(), raw.size());
-}
-
-void TrackDataSet::reserve(int records, qsizetype bytes)
-{
-    m_rows.reserve(static_cast<size_t>(records) * fieldCountOrOne());
-    m_bytes.reserve(bytes);
-}
-
-TrackDataSet::Span TrackDataSet::store(QByteArray utf8, int field)
-{
-    const int limit = m_fields[field].size;
-    if (limit > 0 && utf8.size() > limit) {
-        const QString text = QString::fromUtf8(utf8);
-        if (text.size() > limit)
-            utf8 = text.left(limit).toUtf8();
+QString TrackDataSet::displayText(int record, int field) const {
+    if (field >= 0 && field < m_fields.size() && m_getText[field]) {
+        if (record < 0 || record >= m_viewCount)
+            return {};
+        return m_getText[field](*this, record);
     }
+    return value(record, field);
+}
+
+void TrackDataSet::setGetText(int field, GetTextHandler handler) {
+    if (field >= 0 && field < m_fields.size())
+        m_getText[field] = std::move(handler);
+}
+
+void TrackDataSet::reserve(int records, qsizetype bytes) {
+    m_rows.reserve(static_cast<size_t>(records) * m_columnCount);
+    m_bytes.reserve(static_cast<size_t>(bytes));
+}
+
+TrackDataSet::Span TrackDataSet::store(std::string_view utf8, int field) {
+    QByteArray repaired;
+    if (!isValidUtf8(utf8)) {
+        repaired = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUtf8();
+        utf8 = std::string_view(repaired.constData(), static_cast<size_t>(repaired.size()));
+    }
+    const int limit = m_fields[field].size;
+    if (limit > 0)
+        utf8 = cutUtf8ToUnits(utf8, limit);
+    if (static_cast<quint64>(m_bytes.size()) + utf8.size() > std::numeric_limits<quint32>::max())
+        throw platform::Exception(QStringLiteral("%1: too much data").arg(m_name));
     Span s;
     s.offset = static_cast<quint32>(m_bytes.size());
     s.length = static_cast<quint32>(utf8.size());
-    m_bytes.append(utf8);
+    m_bytes.append(utf8.data(), utf8.size());
     return s;
 }
 
-void TrackDataSet::appendRecord(const QStringList &values)
-{
+int TrackDataSet::appendEmptyRecord() {
+    const int stored = storedRecordCount();
+    if (m_master) {
+        const int last = m_master->storedRecordCount() - 1;
+        if (last < 0)
+            throw platform::Exception(
+                QStringLiteral("%1: the master record set has no record").arg(m_name));
+        Span &s = m_master->m_rows[static_cast<size_t>(last) * m_master->m_columnCount +
+                                   m_master->m_column[m_masterField]];
+        if (s.length == 0)
+            s.offset = static_cast<quint32>(stored);
+        ++s.length;
+    }
+    if (m_columnCount == 0)
+        throw platform::Exception(QStringLiteral("%1: no stored fields").arg(m_name));
+    m_rows.resize(m_rows.size() + m_columnCount);
+    refreshView();
+    for (TrackDataSet *detail : m_details)
+        detail->refreshView();
+    return stored;
+}
+
+void TrackDataSet::setValueUtf8(int storedRecord, int field, std::string_view utf8) {
+    if (storedRecord < 0 || storedRecord >= storedRecordCount() || field < 0 ||
+        field >= m_fields.size() || m_column[field] < 0 ||
+        m_fields[field].kind == FieldKind::DataSet)
+        return;
+    m_rows[static_cast<size_t>(storedRecord) * m_columnCount + m_column[field]] =
+        store(utf8, field);
+}
+
+bool TrackDataSet::hasValue(int storedRecord, int field) const {
+    const Span *s = span(storedRecord, field);
+    return s && s->length > 0;
+}
+
+void TrackDataSet::appendRecord(const QStringList &values) {
     QVector<QByteArray> utf8;
     utf8.reserve(values.size());
     for (const QString &v : values)
@@ -95,10 +331,75 @@ void TrackDataSet::appendRecord(const QStringList &values)
     appendRecordUtf8(utf8);
 }
 
-void TrackDataSet::appendRecordUtf8(const QVector<QByteArray> &values)
-{
-    for (int f = 0; f < m_fields.size(); ++f)
-        m_rows.push_back(store(f < values.size() ? values[f] : QByteArray(), f));
+void TrackDataSet::appendRecordUtf8(const QVector<QByteArray> &values) {
+    const int record = appendEmptyRecord();
+    for (int f = 0; f < m_fields.size() && f < values.size(); ++f)
+        setValueUtf8(
+            record, f,
+            std::string_view(values[f].constData(), static_cast<size_t>(values[f].size())));
+    notifyChanged();
+}
+
+void TrackDataSet::setDataSetField(TrackDataSet *master, int field) {
+    if (m_master)
+        m_master->m_details.erase(
+            std::remove(m_master->m_details.begin(), m_master->m_details.end(), this),
+            m_master->m_details.end());
+    m_master = nullptr;
+    m_masterField = -1;
+    if (master && field >= 0 && field < master->m_fields.size() &&
+        master->m_fields[field].kind == FieldKind::DataSet) {
+        m_master = master;
+        m_masterField = field;
+        master->m_details.push_back(this);
+    }
+    clearStorage();
+    refreshView();
+}
+
+TrackDataSet *TrackDataSet::nestedDataSet(int field) const {
+    for (TrackDataSet *detail : m_details)
+        if (detail->m_masterField == field)
+            return detail;
+    return nullptr;
+}
+
+void TrackDataSet::addObserver(DataSetObserver *observer) {
+    if (observer &&
+        std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void TrackDataSet::removeObserver(DataSetObserver *observer) {
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
+                      m_observers.end());
+}
+
+void TrackDataSet::disableControls() {
+    ++m_disabled;
+}
+
+void TrackDataSet::enableControls() {
+    if (m_disabled == 0)
+        return;
+    if (--m_disabled == 0)
+        notifyChanged();
+}
+
+void TrackDataSet::notifyChanged() {
+    if (m_disabled > 0)
+        return;
+    const auto observers = m_observers; // an observer may detach itself
+    for (DataSetObserver *o : observers)
+        o->onDataSetChanged(*this);
+}
+
+void TrackDataSet::notifyRecord() {
+    if (m_disabled > 0)
+        return;
+    const auto observers = m_observers;
+    for (DataSetObserver *o : observers)
+        o->onRecordChanged(*this);
 }
 
 } // namespace track

@@ -11,21 +11,19 @@
 
 namespace {
 
-TEST(ColorToHTML, ReadsRedFromTheLowestByte)
-{
+TEST(ColorToHTML, ReadsRedFromTheLowestByte) {
     const struct {
         TColor color;
         const char *html;
     } cases[] = {
-        {255, "#FF0000"},       {0xFF0000, "#0000FF"}, {0, "#000000"},
+        {255, "#FF0000"},        {0xFF0000, "#0000FF"},   {0, "#000000"},
         {0xFF0000FF, "#FF0000"}, {0x00C2D8F1, "#F1D8C2"}, {0x0A0B0C, "#0C0B0A"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ColorToHTML(c.color), QString::fromLatin1(c.html)) << c.color;
 }
 
-TEST(CalcularDistancia, LawOfCosinesOnTheWgs84Radius)
-{
+TEST(CalcularDistancia, LawOfCosinesOnTheWgs84Radius) {
     EXPECT_EQ(CalcularDistancia(1.5, 40.2, 1.5, 40.2), 0.0);
     EXPECT_NEAR(CalcularDistancia(0, 0, 1, 0), 111319.49, 0.01);
     EXPECT_EQ(CalcularDistancia(2.1, 41.3, 2.2, 41.4), CalcularDistancia(2.2, 41.4, 2.1, 41.3));
@@ -35,13 +33,11 @@ TEST(CalcularDistancia, LawOfCosinesOnTheWgs84Radius)
 
 class LocalZone : public ::testing::Test {
 protected:
-    void setZone(const char *tz)
-    {
+    void setZone(const char *tz) {
         setenv("TZ", tz, 1);
         tzset();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (m_saved.isEmpty())
             unsetenv("TZ");
         else
@@ -51,8 +47,7 @@ protected:
     QByteArray m_saved = qgetenv("TZ");
 };
 
-TEST_F(LocalZone, XmlDateTimeBecomesLocalTimeWithTheOffsetInForceNow)
-{
+TEST_F(LocalZone, XmlDateTimeBecomesLocalTimeWithTheOffsetInForceNow) {
     const TDateTime day = track::encodeDate(2010, 12, 5);
     const struct {
         const char *zone;
@@ -80,23 +75,20 @@ TEST_F(LocalZone, XmlDateTimeBecomesLocalTimeWithTheOffsetInForceNow)
     }
 }
 
-TEST(Folders, CacheFolderLiesInTheProgramFolder)
-{
+TEST(Folders, CacheFolderLiesInTheProgramFolder) {
     EXPECT_TRUE(DirAplicacion().endsWith(QLatin1Char('/')));
     EXPECT_TRUE(DirCache().endsWith(QStringLiteral("cache/")));
     EXPECT_EQ(DirCache(), DirAplicacion() + QStringLiteral("cache/"));
     EXPECT_EQ(DirCache(), DirCache());
 }
 
-void touch(const QString &path)
-{
+void touch(const QString &path) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("x");
 }
 
-TEST(BorrarFicheros, DeletesByExtensionInTheFirstLevelOfSubfoldersOnly)
-{
+TEST(BorrarFicheros, DeletesByExtensionInTheFirstLevelOfSubfoldersOnly) {
     QTemporaryDir tmp;
     const QString root = tmp.path();
     QDir(root).mkpath(QStringLiteral("sub/deep"));
@@ -111,8 +103,7 @@ TEST(BorrarFicheros, DeletesByExtensionInTheFirstLevelOfSubfoldersOnly)
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/sub/deep/e.kml")));
 }
 
-TEST(BorrarFicheros, StarDotStarTakesEverythingWithOrWithoutADot)
-{
+TEST(BorrarFicheros, StarDotStarTakesEverythingWithOrWithoutADot) {
     QTemporaryDir tmp;
     const QString root = tmp.path();
     QDir(root).mkpath(QStringLiteral("sub"));
@@ -122,15 +113,13 @@ TEST(BorrarFicheros, StarDotStarTakesEverythingWithOrWithoutADot)
     EXPECT_TRUE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
-TEST(BorrarFicheros, MissingFolderGivesFalseAndTouchesNothing)
-{
+TEST(BorrarFicheros, MissingFolderGivesFalseAndTouchesNothing) {
     QTemporaryDir tmp;
-    EXPECT_FALSE(BorrarFicheros(tmp.path() + QStringLiteral("/none"), QStringLiteral("*.*"), true,
-                                false));
+    EXPECT_FALSE(
+        BorrarFicheros(tmp.path() + QStringLiteral("/none"), QStringLiteral("*.*"), true, false));
 }
 
-TEST(BorrarDirectorio, RemovesTheFolderWithItsContentsSilently)
-{
+TEST(BorrarDirectorio, RemovesTheFolderWithItsContentsSilently) {
     QTemporaryDir tmp;
     const QString folder = tmp.path() + QStringLiteral("/cache");
     QDir().mkpath(folder + QStringLiteral("/x"));
@@ -140,18 +129,15 @@ TEST(BorrarDirectorio, RemovesTheFolderWithItsContentsSilently)
     BorrarDirectorio(folder); // already gone: nothing happens
 }
 
-TEST(EjecutarYEsperar, RunsWithoutAShellAndWaits)
-{
+TEST(EjecutarYEsperar, RunsWithoutAShellAndWaits) {
     QTemporaryDir tmp;
     const QString out = tmp.path() + QStringLiteral("/a b;$(echo x).txt");
     EjecutarYEsperar(QStringLiteral("\"/usr/bin/touch\" \"%1\"").arg(out));
     EXPECT_TRUE(QFile::exists(out));
 }
 
-TEST(EjecutarYEsperar, MissingProgramRaisesTheSystemError)
-{
-    EXPECT_THROW(EjecutarYEsperar(QStringLiteral("\"/nonexistent/gpsbabel\" -t")),
-                 std::exception);
+TEST(EjecutarYEsperar, MissingProgramRaisesTheSystemError) {
+    EXPECT_THROW(EjecutarYEsperar(QStringLiteral("\"/nonexistent/gpsbabel\" -t")), std::exception);
 }
 
 } // namespace

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+namespace track {
+
+/// A growable array of plain values for bulk data (millions of small records). Its memory is
+/// an anonymous mapping of its own, asked for in huge pages and grown in place by the kernel:
+/// on virtual machines, where each page fault is costly, that makes filling it several times
+/// cheaper than a heap vector. New elements are zero.
+template <typename T> class BulkArray {
+    static_assert(std::is_trivially_copyable_v<T>, "plain values only");
+
+public:
+    BulkArray() = default;
+    ~BulkArray() { release(); }
+    BulkArray(const BulkArray &other) { *this = other; }
+    BulkArray &operator=(const BulkArray &other) {
+        if (this != &other) {
+            clear();
+            append(other.data(), other.size());
+        }
+        return *this;
+    }
+
+    T *data() { return m_data; }
+    const T *data() const { return m_data; }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    bool empty() const { return m_size == 0; }
+    T &operator[](size_t i) { return m_data[i]; }
+    const T &operator[](size_t i) const { return m_data[i]; }
+
+    /// Room for `count` elements; pages are only taken once they are written.
+    void reserve(size_t count);
+    /// Grows with zero elements or drops elements from the end.
+    void resize(size_t count) {
+        if (count > m_capacity)
+            reserve(grown(count));
+        if (count > m_size)
+            std::memset(static_cast<void *>(m_data + m_size), 0, (count - m_size) * sizeof(T));
+        m_size = count;
+    }
+    void append(const T *values, size_t count) {
+        if (count == 0)
+            return;
+        if (m_size + count > m_capacity)
+            reserve(grown(m_size + count));
+        std::memcpy(static_cast<void *>(m_data + m_size), values, count * sizeof(T));
+        m_size += count;
+    }
+    /// Removes `count` elements from `first` on.
+    void erase(size_t first, size_t count) {
+        std::memmove(static_cast<void *>(m_data + first), m_data + first + count,
+                     (m_size - first - count) * sizeof(T));
+        m_size -= count;
+    }
+    /// Empty, memory returned.
+    void clear() { release(); }
+
+private:
+    size_t grown(size_t need) const { return need > 2 * m_capacity ? need : 2 * m_capacity; }
+    void release();
+
+    T *m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    size_t m_mapped = 0; // bytes
+};
+
+namespace detail {
+/// Maps, grows (keeping the contents) or, with `bytes` 0, unmaps a bulk block of `mapped`
+/// bytes; `mapped` becomes the new block's size (at least `bytes`).
+void *resizeBulkBlock(void *block, size_t &mapped, size_t bytes);
+} // namespace detail
+
+template <typename T> void BulkArray<T>::reserve(size_t count) {
+    if (count <= m_capacity)
+        return;
+    m_data = static_cast<T *>(detail::resizeBulkBlock(m_data, m_mapped, count * sizeof(T)));
+    m_capacity = m_mapped / sizeof(T);
+}
+
+template <typename T> void BulkArray<T>::release() {
+    if (m_data)
+        detail::resizeBulkBlock(m_data, m_mapped, 0);
+    m_data = nullptr;
+    m_mapped = 0;
+    m_size = 0;
+    m_capacity = 0;
+}
+
+} // namespace track

@@ -1,0 +1,238 @@
+#include "track/GpxReader.h"
+
+#include "platform/Errors.h"
+#include "track/MappedFile.h"
+#include "track/XmlScanner.h"
+
+#include <string>
+#include <vector>
+
+namespace track {
+namespace {
+
+using Node = GpxTransform::Node;
+using Target = GpxTransform::Target;
+
+QString text(std::string_view v) {
+    return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+}
+
+// Walks the document once, following the transformation's tree from element to element.
+class Reader {
+public:
+    Reader(const GpxTransform &t, XmlScanner &scanner) : m_t(t), m_nodes(t.nodes()), m_s(scanner) {
+        m_counters.assign(m_nodes.size(), 0);
+        m_stack.reserve(32);
+    }
+
+    void bind(TrackDataSet &top, size_t documentSize);
+    void run();
+
+private:
+    struct Frame {
+        int node;
+        int begunRecordSet;
+    };
+
+    void start();
+    void end();
+    int matchChild(int parent);
+    void readAttributes(const Node &n);
+    void set(Target target, std::string_view value);
+    void capture(std::string_view raw, bool plain);
+
+    const GpxTransform &m_t;
+    const std::vector<Node> &m_nodes;
+    XmlScanner &m_s;
+    std::vector<TrackDataSet *> m_sets;
+    std::vector<std::vector<int>> m_fields; // record set -> transformation field -> field index
+    std::vector<int> m_current;             // record set -> stored record being filled, or -1
+    std::vector<int> m_counters;            // node -> elements met under the current parent
+    std::vector<Frame> m_stack;
+    size_t m_captureDepth = 0; // stack size of the element whose text is read
+    int m_captureNode = -1;
+    std::string_view m_captured;
+    std::string m_buffer;
+    bool m_buffered = false;
+    std::string m_scratch;
+};
+
+void Reader::bind(TrackDataSet &top, size_t documentSize) {
+    const auto &recordSets = m_t.recordSets();
+    m_sets.assign(recordSets.size(), nullptr);
+    m_fields.resize(recordSets.size());
+    m_current.assign(recordSets.size(), -1);
+    if (recordSets.front().name.compare(top.name(), Qt::CaseInsensitive) != 0)
+        throw platform::Exception(
+            QStringLiteral("The transformation does not fill the record set %1").arg(top.name()));
+    m_sets[0] = &top;
+    for (size_t i = 1; i < recordSets.size(); ++i) {
+        const auto &rs = recordSets[i];
+        TrackDataSet *master = m_sets[static_cast<size_t>(rs.master)];
+        if (!master)
+            continue;
+        const int field = master->fieldIndex(rs.masterField);
+        if (field < 0 || master->fields()[field].kind != FieldKind::DataSet)
+            throw platform::Exception(
+                QStringLiteral("%1: Field '%2' not found").arg(master->name(), rs.masterField));
+        m_sets[i] = master->nestedDataSet(field);
+        // Records of nested sets are many and small: room for them is reserved from the
+        // document's size (pages that are never touched cost nothing).
+        if (m_sets[i])
+            m_sets[i]->reserve(static_cast<int>(documentSize / 40 + 16),
+                               static_cast<qsizetype>(documentSize / 2 + 64));
+    }
+    for (size_t i = 0; i < recordSets.size(); ++i) {
+        if (!m_sets[i])
+            continue;
+        for (const QString &name : recordSets[i].fields) {
+            const int field = m_sets[i]->fieldIndex(name);
+            if (field < 0 || m_sets[i]->fields()[field].calculated)
+                throw platform::Exception(
+                    QStringLiteral("%1: Field '%2' not found").arg(m_sets[i]->name(), name));
+            m_fields[i].push_back(field);
+        }
+    }
+}
+
+void Reader::run() {
+    for (;;) {
+        switch (m_s.next()) {
+        case XmlScanner::Token::StartElement:
+            start();
+            break;
+        case XmlScanner::Token::EndElement:
+            end();
+            break;
+        case XmlScanner::Token::Text:
+            if (m_captureNode >= 0)
+                capture(m_s.text(), m_s.textIsPlain());
+            break;
+        case XmlScanner::Token::CData:
+            if (m_captureNode >= 0)
+                capture(m_s.text(), true);
+            break;
+        case XmlScanner::Token::EndOfDocument:
+            return;
+        }
+    }
+}
+
+int Reader::matchChild(int parent) {
+    const std::string_view local = m_s.localName();
+    const unsigned nsClass = m_s.elementClass();
+    for (int c : m_nodes[static_cast<size_t>(parent)].children) {
+        const Node &n = m_nodes[static_cast<size_t>(c)];
+        if (n.local != local || (n.nsMask != 0 && !(n.nsMask & nsClass)))
+            continue;
+        if (n.firstOnly && ++m_counters[static_cast<size_t>(c)] > 1)
+            continue;
+        return c;
+    }
+    return -1;
+}
+
+void Reader::start() {
+    const int parent = m_stack.empty() ? 0 : m_stack.back().node;
+    const int node = parent >= 0 ? matchChild(parent) : -1;
+    if (m_stack.empty() && node < 0)
+        throw platform::Exception(
+            QStringLiteral("The root element <%1> is not that of a GPX document")
+                .arg(text(m_s.localName())));
+    Frame frame{node, -1};
+    if (node >= 0) {
+        const Node &n = m_nodes[static_cast<size_t>(node)];
+        for (int c : n.children)
+            m_counters[static_cast<size_t>(c)] = 0;
+        const int rs = n.beginsRecordSet;
+        if (rs >= 0 && m_sets[static_cast<size_t>(rs)]) {
+            m_current[static_cast<size_t>(rs)] =
+                m_sets[static_cast<size_t>(rs)]->appendEmptyRecord();
+            frame.begunRecordSet = rs;
+        }
+        readAttributes(n);
+        if (!n.texts.empty() && m_captureNode < 0) {
+            m_captureNode = node;
+            m_captureDepth = m_stack.size() + 1;
+            m_captured = {};
+            m_buffered = false;
+        }
+    }
+    m_stack.push_back(frame);
+}
+
+void Reader::readAttributes(const Node &n) {
+    for (const GpxTransform::AttributeRule &rule : n.attributes)
+        for (const XmlScanner::Attribute &a : m_s.attributes()) {
+            if (a.local != rule.local || (rule.nsMask != 0 && !(rule.nsMask & a.nsClass)))
+                continue;
+            if (a.plain) {
+                set(rule.target, a.raw);
+            } else {
+                m_scratch.clear();
+                m_s.appendDecoded(a.raw, true, m_scratch);
+                set(rule.target, m_scratch);
+            }
+            break;
+        }
+}
+
+void Reader::capture(std::string_view raw, bool plain) {
+    if (!m_buffered && plain && m_captured.empty()) {
+        m_captured = raw;
+        return;
+    }
+    if (!m_buffered) {
+        m_buffer.assign(m_captured);
+        m_buffered = true;
+    }
+    if (plain)
+        m_buffer.append(raw);
+    else
+        m_s.appendDecoded(raw, false, m_buffer);
+}
+
+void Reader::end() {
+    const Frame frame = m_stack.back();
+    if (m_captureNode >= 0 && m_stack.size() == m_captureDepth) {
+        const std::string_view value = m_buffered ? std::string_view(m_buffer) : m_captured;
+        for (const Target &target : m_nodes[static_cast<size_t>(m_captureNode)].texts)
+            set(target, value);
+        m_captureNode = -1;
+    }
+    if (frame.begunRecordSet >= 0)
+        m_current[static_cast<size_t>(frame.begunRecordSet)] = -1;
+    m_stack.pop_back();
+}
+
+void Reader::set(Target target, std::string_view value) {
+    const auto rs = static_cast<size_t>(target.recordSet);
+    const int record = m_current[rs];
+    TrackDataSet *set = m_sets[rs];
+    if (record < 0 || !set)
+        return;
+    const int field = m_fields[rs][static_cast<size_t>(target.field)];
+    if (!set->hasValue(record, field))
+        set->setValueUtf8(record, field, value);
+}
+
+} // namespace
+
+void readGpxDocument(std::string_view bytes, const GpxTransform &transform, TrackDataSet &top) {
+    if (bytes.empty())
+        throw platform::Exception(QStringLiteral("The file is empty"));
+    std::string converted;
+    const std::string_view document = XmlScanner::toUtf8(bytes, converted);
+    XmlScanner scanner(document,
+                       [&transform](std::string_view uri) { return transform.classify(uri); });
+    Reader reader(transform, scanner);
+    reader.bind(top, document.size());
+    reader.run();
+}
+
+void readGpxFile(const QString &path, const GpxTransform &transform, TrackDataSet &top) {
+    const MappedFile file(path);
+    readGpxDocument(file.bytes(), transform, top);
+}
+
+} // namespace track

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "track/TrackDataSet.h"
+
+#include <QString>
+
+namespace track {
+
+/// Fills a record set from the XML file `XMLDataFile` through the transformation file
+/// `TransformationFile` (see GpxTransform), both read anew at every open.
+class XMLTransformProvider : public RecordProvider {
+public:
+    const QString &XMLDataFile() const { return m_xmlDataFile; }
+    void setXMLDataFile(const QString &path) { m_xmlDataFile = path; }
+
+    /// TransformRead.TransformationFile: the transformation used for reading.
+    const QString &transformationFile() const { return m_transformationFile; }
+    void setTransformationFile(const QString &path) { m_transformationFile = path; }
+
+    void provide(TrackDataSet &dataSet) override;
+
+private:
+    QString m_xmlDataFile;
+    QString m_transformationFile;
+};
+
+} // namespace track

@@ -1,0 +1,454 @@
+#include "track/XmlScanner.h"
+
+#include "platform/Errors.h"
+
+#include <QString>
+
+#include <array>
+#include <cctype>
+#include <cstring>
+
+namespace track {
+namespace {
+
+enum CharClass : unsigned char {
+    kSpace = 1,   // white space
+    kNameEnd = 2, // ends a name
+    kSpecial = 4, // in a value: needs decoding or is not allowed
+};
+
+constexpr std::array<unsigned char, 256> makeTable() {
+    std::array<unsigned char, 256> t{};
+    for (char c : {' ', '\t', '\r', '\n'})
+        t[static_cast<unsigned char>(c)] = kSpace | kNameEnd;
+    for (char c : {'>', '/', '=', '<', '"', '\'', '?'})
+        t[static_cast<unsigned char>(c)] |= kNameEnd;
+    for (char c : {'&', '<', '\t', '\r', '\n'})
+        t[static_cast<unsigned char>(c)] |= kSpecial;
+    t[0] |= kNameEnd;
+    return t;
+}
+constexpr std::array<unsigned char, 256> kTable = makeTable();
+
+inline bool isSpace(char c) {
+    return kTable[static_cast<unsigned char>(c)] & kSpace;
+}
+inline bool isNameEnd(char c) {
+    return kTable[static_cast<unsigned char>(c)] & kNameEnd;
+}
+inline bool isSpecial(char c) {
+    return kTable[static_cast<unsigned char>(c)] & kSpecial;
+}
+
+bool startsName(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':';
+}
+
+const char *find(const char *p, const char *end, const char *what) {
+    const void *hit = memmem(p, static_cast<size_t>(end - p), what, std::strlen(what));
+    return static_cast<const char *>(hit);
+}
+
+bool startsWith(const char *p, const char *end, const char *what) {
+    const size_t n = std::strlen(what);
+    return static_cast<size_t>(end - p) >= n && std::memcmp(p, what, n) == 0;
+}
+
+void appendUtf8(unsigned code, std::string &out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Value of a character reference body ("#38", "#x26"), 0 when it is not a valid character.
+unsigned characterReference(std::string_view body) {
+    const bool hex = body.size() > 1 && body[1] == 'x';
+    const size_t start = hex ? 2 : 1;
+    if (body.size() <= start || body.size() - start > 8)
+        return 0;
+    unsigned code = 0;
+    for (size_t i = start; i < body.size(); ++i) {
+        const char c = body[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return 0;
+        code = code * (hex ? 16 : 10) + digit;
+    }
+    const bool valid = code == 0x9 || code == 0xA || code == 0xD ||
+                       (code >= 0x20 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) ||
+                       (code >= 0x10000 && code <= 0x10FFFF);
+    return valid ? code : 0;
+}
+
+QString quoted(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+} // namespace
+
+XmlScanner::XmlScanner(std::string_view document, NamespaceClassifier classifier)
+    : m_begin(document.data()), m_p(document.data()), m_end(document.data() + document.size()),
+      m_classifier(std::move(classifier)), m_noNamespace(m_classifier({})) {
+    m_open.reserve(32);
+    m_attributes.reserve(16);
+    if (startsWith(m_p, m_end, "\xEF\xBB\xBF"))
+        m_p += 3;
+}
+
+void XmlScanner::fail(const char *at, const QString &what) const {
+    int line = 1;
+    const char *lineStart = m_begin;
+    for (const char *c = m_begin; c < at && c < m_end; ++c)
+        if (*c == '\n') {
+            ++line;
+            lineStart = c + 1;
+        }
+    const auto column = QString::fromUtf8(lineStart, at - lineStart).size() + 1;
+    throw platform::Exception(
+        QStringLiteral("XML error at line %1, column %2: %3").arg(line).arg(column).arg(what));
+}
+
+XmlScanner::Token XmlScanner::next() {
+    if (m_pendingEnd) {
+        m_pendingEnd = false;
+        m_bindings.resize(m_open.back().bindings);
+        m_open.pop_back();
+        return Token::EndElement;
+    }
+    for (;;) {
+        if (m_p >= m_end) {
+            finish();
+            return Token::EndOfDocument;
+        }
+        if (*m_p != '<') {
+            const char *lt = static_cast<const char *>(std::memchr(m_p, '<', m_end - m_p));
+            const char *stop = lt ? lt : m_end;
+            m_text = std::string_view(m_p, static_cast<size_t>(stop - m_p));
+            if (m_open.empty()) {
+                for (const char *c = m_p; c < stop; ++c)
+                    if (!isSpace(*c))
+                        fail(c, QStringLiteral("text outside the root element"));
+                m_p = stop;
+                continue;
+            }
+            m_p = stop;
+            m_textPlain = std::memchr(m_text.data(), '&', m_text.size()) == nullptr;
+            return Token::Text;
+        }
+        if (m_end - m_p < 2)
+            fail(m_p, QStringLiteral("unexpected end of the document"));
+        if (m_p[1] == '/')
+            return endTag();
+        if (m_p[1] == '!' || m_p[1] == '?') {
+            if (skipMarkup())
+                continue;
+            return Token::CData;
+        }
+        return startTag();
+    }
+}
+
+void XmlScanner::finish() {
+    if (!m_open.empty())
+        fail(m_end, QStringLiteral("unexpected end of the document: <%1> is not closed")
+                        .arg(quoted(m_open.back().name)));
+    if (!m_rootSeen)
+        fail(m_end, QStringLiteral("the document has no root element"));
+}
+
+bool XmlScanner::skipMarkup() {
+    const char *stop = nullptr;
+    if (m_p[1] == '?') {
+        stop = find(m_p + 2, m_end, "?>");
+        if (stop)
+            stop += 2;
+    } else if (startsWith(m_p, m_end, "<!--")) {
+        stop = find(m_p + 4, m_end, "-->");
+        if (stop)
+            stop += 3;
+    } else if (startsWith(m_p, m_end, "<![CDATA[")) {
+        if (m_open.empty())
+            fail(m_p, QStringLiteral("character data outside the root element"));
+        stop = find(m_p + 9, m_end, "]]>");
+        if (!stop)
+            fail(m_end, QStringLiteral("unexpected end of the document in a CDATA section"));
+        m_text = std::string_view(m_p + 9, static_cast<size_t>(stop - m_p - 9));
+        m_textPlain = true;
+        m_p = stop + 3;
+        return false;
+    } else if (startsWith(m_p, m_end, "<!DOCTYPE")) {
+        if (m_rootSeen)
+            fail(m_p, QStringLiteral("a document type after the root element"));
+        const char *c = m_p + 9;
+        int brackets = 0;
+        for (; c < m_end && (*c != '>' || brackets > 0); ++c)
+            brackets += *c == '[' ? 1 : *c == ']' ? -1 : 0;
+        stop = c < m_end ? c + 1 : nullptr;
+    } else {
+        fail(m_p, QStringLiteral("malformed markup"));
+    }
+    if (!stop)
+        fail(m_end, QStringLiteral("unexpected end of the document in markup"));
+    m_p = stop;
+    return true;
+}
+
+XmlScanner::Token XmlScanner::startTag() {
+    const char *name = m_p + 1;
+    if (!startsName(*name))
+        fail(name, QStringLiteral("malformed element name"));
+    if (m_open.empty() && m_rootSeen)
+        fail(m_p, QStringLiteral("more than one root element"));
+    const char *p = name;
+    while (p < m_end && !isNameEnd(*p))
+        ++p;
+    const std::string_view qname(name, static_cast<size_t>(p - name));
+    p = parseAttributes(p);
+    m_open.push_back({qname, m_bindings.size()});
+    m_rootSeen = true;
+    declareNamespaces();
+    const size_t colon = qname.find(':');
+    m_local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+    m_elementClass = resolve(
+        colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon), false);
+    for (Attribute &a : m_attributes) {
+        const size_t c = a.name.find(':');
+        a.local = c == std::string_view::npos ? a.name : a.name.substr(c + 1);
+        a.nsClass =
+            c == std::string_view::npos ? m_noNamespace : resolve(a.name.substr(0, c), true);
+    }
+    m_p = p;
+    return Token::StartElement;
+}
+
+// Reads the attributes up to the end of the tag; gives the position after it.
+const char *XmlScanner::parseAttributes(const char *p) {
+    m_attributes.clear();
+    for (;;) {
+        const char *before = p;
+        while (p < m_end && isSpace(*p))
+            ++p;
+        if (p >= m_end)
+            fail(m_end, QStringLiteral("unexpected end of the document in a tag"));
+        if (*p == '>')
+            return p + 1;
+        if (*p == '/') {
+            if (p + 1 >= m_end || p[1] != '>')
+                fail(p, QStringLiteral("malformed tag"));
+            m_pendingEnd = true;
+            return p + 2;
+        }
+        if (p == before || !startsName(*p))
+            fail(p, QStringLiteral("malformed attribute"));
+        const char *name = p;
+        while (p < m_end && !isNameEnd(*p))
+            ++p;
+        Attribute a;
+        a.name = std::string_view(name, static_cast<size_t>(p - name));
+        while (p < m_end && isSpace(*p))
+            ++p;
+        if (p < m_end && *p != '=')
+            fail(p, QStringLiteral("attribute without a value"));
+        ++p;
+        while (p < m_end && isSpace(*p))
+            ++p;
+        if (p >= m_end)
+            fail(m_end, QStringLiteral("unexpected end of the document in a tag"));
+        if (*p != '"' && *p != '\'')
+            fail(p, QStringLiteral("attribute value without quotes"));
+        const char quote = *p++;
+        const char *close = static_cast<const char *>(std::memchr(p, quote, m_end - p));
+        if (!close)
+            fail(m_end, QStringLiteral("unexpected end of the document in an attribute"));
+        a.raw = std::string_view(p, static_cast<size_t>(close - p));
+        for (const char *c = p; c < close; ++c)
+            if (isSpecial(*c)) {
+                if (*c == '<')
+                    fail(c, QStringLiteral("'<' in an attribute value"));
+                a.plain = false;
+            }
+        m_attributes.push_back(a);
+        p = close + 1;
+    }
+}
+
+void XmlScanner::declareNamespaces() {
+    for (const Attribute &a : m_attributes) {
+        std::string_view prefix;
+        if (a.name == "xmlns")
+            prefix = {};
+        else if (a.name.size() > 6 && a.name.substr(0, 6) == "xmlns:")
+            prefix = a.name.substr(6);
+        else
+            continue;
+        if (a.plain) {
+            m_bindings.push_back({prefix, m_classifier(a.raw)});
+        } else {
+            std::string uri;
+            appendDecoded(a.raw, true, uri);
+            m_bindings.push_back({prefix, m_classifier(uri)});
+        }
+    }
+}
+
+unsigned XmlScanner::resolve(std::string_view prefix, bool forAttribute) const {
+    if (prefix == "xml")
+        return m_classifier("http://www.w3.org/XML/1998/namespace");
+    for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it)
+        if (it->prefix == prefix)
+            return it->nsClass;
+    // An unbound prefix is taken as a namespace of its own that no rule names.
+    return prefix.empty() && !forAttribute ? m_noNamespace : 0u;
+}
+
+XmlScanner::Token XmlScanner::endTag() {
+    const char *name = m_p + 2;
+    const char *p = name;
+    while (p < m_end && !isNameEnd(*p))
+        ++p;
+    const std::string_view qname(name, static_cast<size_t>(p - name));
+    while (p < m_end && isSpace(*p))
+        ++p;
+    if (p >= m_end)
+        fail(m_end, QStringLiteral("unexpected end of the document in an end tag"));
+    if (*p != '>')
+        fail(p, QStringLiteral("malformed end tag"));
+    if (m_open.empty())
+        fail(m_p, QStringLiteral("end tag </%1> without a start tag").arg(quoted(qname)));
+    if (m_open.back().name != qname)
+        fail(m_p, QStringLiteral("end tag </%1> does not match <%2>")
+                      .arg(quoted(qname), quoted(m_open.back().name)));
+    const size_t colon = qname.find(':');
+    m_local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+    m_bindings.resize(m_open.back().bindings);
+    m_open.pop_back();
+    m_p = p + 1;
+    return Token::EndElement;
+}
+
+void XmlScanner::appendDecoded(std::string_view raw, bool attribute, std::string &out) const {
+    size_t i = 0;
+    while (i < raw.size()) {
+        const char c = raw[i];
+        if (c != '&') {
+            out += attribute && isSpace(c) ? ' ' : c;
+            ++i;
+            continue;
+        }
+        const size_t semi = raw.find(';', i);
+        if (semi == std::string_view::npos || semi - i > 12)
+            fail(raw.data() + i, QStringLiteral("malformed reference"));
+        const std::string_view body = raw.substr(i + 1, semi - i - 1);
+        if (body == "lt")
+            out += '<';
+        else if (body == "gt")
+            out += '>';
+        else if (body == "amp")
+            out += '&';
+        else if (body == "apos")
+            out += '\'';
+        else if (body == "quot")
+            out += '"';
+        else if (!body.empty() && body[0] == '#' && characterReference(body))
+            appendUtf8(characterReference(body), out);
+        else
+            fail(raw.data() + i, QStringLiteral("unknown reference &%1;").arg(quoted(body)));
+        i = semi + 1;
+    }
+}
+
+namespace {
+
+// Windows-1252 characters for the bytes 0x80 to 0x9F (0 where the code page has none).
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The encoding named in the XML declaration, lower case; empty when none is named.
+std::string declaredEncoding(std::string_view bytes) {
+    if (bytes.substr(0, 5) != "<?xml")
+        return {};
+    const size_t end = bytes.find("?>");
+    const std::string_view decl = bytes.substr(0, end);
+    const size_t key = decl.find("encoding");
+    if (key == std::string_view::npos)
+        return {};
+    const size_t quote = decl.find_first_of("\"'", key);
+    if (quote == std::string_view::npos)
+        return {};
+    const size_t close = decl.find(decl[quote], quote + 1);
+    if (close == std::string_view::npos)
+        return {};
+    std::string name(decl.substr(quote + 1, close - quote - 1));
+    for (char &c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+void storeUtf8(const QString &text, std::string &storage) {
+    const QByteArray utf8 = text.toUtf8();
+    storage.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+} // namespace
+
+std::string_view XmlScanner::toUtf8(std::string_view bytes, std::string &storage) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return bytes.substr(3);
+    const bool le =
+        bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 4) == std::string_view("<\0?\0", 4);
+    const bool be =
+        bytes.substr(0, 2) == "\xFE\xFF" || bytes.substr(0, 4) == std::string_view("\0<\0?", 4);
+    if (le || be) {
+        QString text(static_cast<qsizetype>(bytes.size() / 2), Qt::Uninitialized);
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const auto a = static_cast<unsigned char>(bytes[i]);
+            const auto b = static_cast<unsigned char>(bytes[i + 1]);
+            text[static_cast<qsizetype>(i / 2)] = QChar(le ? (b << 8 | a) : (a << 8 | b));
+        }
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        storeUtf8(text, storage);
+        return storage;
+    }
+    const std::string encoding = declaredEncoding(bytes);
+    if (encoding.empty() || encoding == "utf-8" || encoding == "utf8" || encoding == "us-ascii" ||
+        encoding == "ascii")
+        return bytes;
+    if (encoding == "iso-8859-1" || encoding == "latin1" || encoding == "iso_8859-1" ||
+        encoding == "latin-1" || encoding == "windows-1252" || encoding == "cp1252") {
+        QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const auto u = static_cast<unsigned char>(bytes[i]);
+            const char16_t c =
+                u >= 0x80 && u < 0xA0 && kCp1252High[u - 0x80] ? kCp1252High[u - 0x80] : u;
+            text[static_cast<qsizetype>(i)] = QChar(c);
+        }
+        storeUtf8(text, storage);
+        return storage;
+    }
+    throw platform::Exception(QStringLiteral("XML error: the encoding \"%1\" is not supported")
+                                  .arg(QString::fromStdString(encoding)));
+}
+
+} // namespace track

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace track {
+
+/// A pull tokenizer for a UTF-8 XML document held in memory. It checks what a reader of
+/// track files needs to trust the structure (tags nest and match, one root, attributes are
+/// quoted, references are known) and resolves namespace prefixes; it reads no DTD and never
+/// expands entities other than the five predefined ones and character references.
+/// Errors throw platform::Exception with the line and column.
+class XmlScanner {
+public:
+    enum class Token { StartElement, EndElement, Text, CData, EndOfDocument };
+
+    struct Attribute {
+        std::string_view name;  ///< as written, with its prefix
+        std::string_view local; ///< without the prefix
+        std::string_view raw;   ///< the value as written, references not replaced
+        unsigned nsClass = 0;   ///< classifier's value for its namespace
+        bool plain = true;      ///< the raw value needs no decoding
+    };
+
+    /// Gives a class (a bit mask) for a namespace name; the empty name is "no namespace".
+    using NamespaceClassifier = std::function<unsigned(std::string_view uri)>;
+
+    /// `document` must stay valid while the scanner is used.
+    XmlScanner(std::string_view document, NamespaceClassifier classifier);
+
+    Token next();
+
+    // Of the current StartElement (and EndElement: the name only)
+    std::string_view localName() const { return m_local; }
+    unsigned elementClass() const { return m_elementClass; }
+    const std::vector<Attribute> &attributes() const { return m_attributes; }
+    int depth() const { return static_cast<int>(m_open.size()); }
+
+    // Of the current Text or CData
+    std::string_view text() const { return m_text; }
+    /// False when the text holds references that appendDecoded replaces.
+    bool textIsPlain() const { return m_textPlain; }
+
+    /// Appends the value with references replaced (and, for attributes, white space
+    /// normalised); throws on an unknown or malformed reference.
+    void appendDecoded(std::string_view raw, bool attribute, std::string &out) const;
+
+    /// Turns a file's bytes into a UTF-8 document: drops a UTF-8 byte-order mark, converts
+    /// UTF-16 and the Latin-1 family (as the XML declaration names) into `storage`. Throws
+    /// for an encoding it does not know.
+    static std::string_view toUtf8(std::string_view bytes, std::string &storage);
+
+private:
+    struct Binding {
+        std::string_view prefix;
+        unsigned nsClass;
+    };
+    struct Open {
+        std::string_view name;
+        size_t bindings;
+    };
+
+    [[noreturn]] void fail(const char *at, const QString &what) const;
+    Token startTag();
+    Token endTag();
+    bool skipMarkup(); // comment, PI, DOCTYPE; false when it was CDATA
+    const char *parseAttributes(const char *p);
+    void declareNamespaces();
+    unsigned resolve(std::string_view prefix, bool forAttribute) const;
+    void finish();
+
+    const char *m_begin;
+    const char *m_p;
+    const char *m_end;
+    NamespaceClassifier m_classifier;
+    unsigned m_noNamespace;
+    std::vector<Open> m_open;
+    std::vector<Binding> m_bindings;
+    std::vector<Attribute> m_attributes;
+    std::string_view m_local;
+    unsigned m_elementClass = 0;
+    std::string_view m_text;
+    bool m_textPlain = true;
+    bool m_pendingEnd = false;
+    bool m_rootSeen = false;
+};
+
+} // namespace track
