@@ -142,11 +142,9 @@ TDateTime XMLToFechaHora(const QString &text) {
             return 0;
         if (pos < text.size() && text.at(pos) == QLatin1Char('.')) {
             ++pos;
-            const int start = pos;
+            // A fraction cut to its dot by the field width still reads as whole seconds.
             while (pos < text.size() && text.at(pos).isDigit())
                 ++pos;
-            if (pos == start)
-                return 0;
         }
     }
     if (!readZone(text, pos, zone) || pos != text.size())

@@ -58,6 +58,8 @@ TEST_F(LocalZone, XmlDateTimeBecomesLocalTimeWithTheOffsetInForceNow) {
         {"UTC-2", "2010-12-05T10:00:00Z", day + 12.0 / 24},
         {"UTC-1", "2010-12-05T10:00:00+01:00", day + 10.0 / 24},
         {"UTC-1", "2010-12-05T10:00:00.75Z", day + 11.0 / 24},
+        // The time field holds 20 characters: a fraction is cut down to its dot.
+        {"UTC", "2010-12-05T10:00:00.", day + 10.0 / 24},
         {"UTC", "2010-12-05T10:00:00-05:30", day + 15.5 / 24},
         {"UTC", "2010-12-05", day},
         {"UTC+3", "2010-12-05T10:00:00", day + 7.0 / 24},
