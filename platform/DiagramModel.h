@@ -1,0 +1,133 @@
+#pragma once
+
+#include "platform/DiagramIndex.h"
+#include "platform/DiagramObjects.h"
+#include "platform/DiagramPool.h"
+#include "platform/DiagramTypes.h"
+#include "platform/LargeAllocator.h"
+
+#include <memory>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+/// Told of every change, so that the view can repaint what changed.
+class DiagramModelObserver {
+public:
+    enum class Change { Style, Geometry, Points, Order, Created, Cleared };
+    /// `before` is a node's box before a geometry change, else its current box.
+    virtual void diagramChanged(quint32 id, Change change, const DiagramBox &before) = 0;
+
+protected:
+    ~DiagramModelObserver() = default;
+};
+
+/// The objects of one diagram: their data in arrays indexed by object id (creation order),
+/// their drawing order, the graph bounds and the spatial index. No widgets.
+class DiagramModel {
+public:
+    struct OrderEntry {
+        quint32 id;
+        quint32 z;
+    };
+
+    DiagramModel(Diagram *owner, DiagramModelObserver *observer);
+    ~DiagramModel();
+    DiagramModel(const DiagramModel &) = delete;
+    DiagramModel &operator=(const DiagramModel &) = delete;
+
+    template <class T, class... Args> T *create(Args &&...args);
+    void reserve(int objects);
+    void clear();
+
+    Diagram *owner() const { return m_owner; }
+    int count() const { return static_cast<int>(m_records.size()); }
+    const DiagramRecord &record(quint32 id) const { return m_records[id]; }
+    DiagramObject *object(quint32 id) const { return m_objects[id]; }
+    /// The object at a position of the drawing order, back to front.
+    DiagramObject *objectInOrder(int position) const;
+    /// Drawing order with stale entries; skip those for which isCurrent() is false.
+    const LargeVector<OrderEntry> &order() const { return m_order; }
+    bool isCurrent(const OrderEntry &e) const { return m_records[e.id].z == e.z; }
+    const std::vector<quint32> &links() const { return m_links; }
+    const std::vector<quint32> &selection() const { return m_selection; }
+    const DiagramPolyline &polyline(quint32 linkId) const;
+
+    /// The box that holds every object, visible or not; (0, 0, 0, 0) when there is none.
+    DiagramBox graphBounds() const;
+
+    /// The front-most visible object at (x, y). `pixel` is the size of one device pixel in
+    /// diagram units: a link counts within half its drawn width plus one pixel of its line.
+    DiagramObject *hitTest(double x, double y, double pixel) const;
+
+    int minNodeSize() const { return m_minNodeSize; }
+    void setMinNodeSize(int size) { m_minNodeSize = std::max(0, size); }
+
+    // Changes, made by the objects.
+    void setFlag(quint32 id, quint8 flag, bool on);
+    void setOptions(quint32 id, DiagramOptions options);
+    void setTag(quint32 id, int tag) { m_records[id].tag = tag; }
+    void setPenColor(quint32 id, QRgb color);
+    void setPenWidth(quint32 id, int width);
+    void setPenStyle(quint32 id, Qt::PenStyle style);
+    void setBrushColor(quint32 id, QRgb color);
+    void setBrushStyle(quint32 id, Qt::BrushStyle style);
+    void setBox(quint32 id, DiagramBox box);
+    void bringToFront(quint32 id);
+    void pointsChanged(quint32 linkId);
+    void initRecord(quint32 id, DiagramKind kind);
+
+private:
+    template <class T> DiagramPool<T> &pool();
+    quint32 addRecord();
+    void dropRecord(quint32 id);
+    void registerObject(quint32 id, DiagramObject *object);
+    void compactOrder() const;
+    void renumberOrder();
+    void styleChanged(quint32 id);
+    bool nodeContains(const DiagramRecord &r, double x, double y) const;
+
+    Diagram *m_owner;
+    DiagramModelObserver *m_observer;
+    LargeVector<DiagramRecord> m_records;
+    LargeVector<DiagramObject *> m_objects;
+    std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_pools;
+    mutable LargeVector<OrderEntry> m_order;
+    mutable std::size_t m_staleEntries = 0;
+    quint32 m_nextZ = 0;
+    std::vector<quint32> m_links;
+    std::vector<quint32> m_selection;
+    int m_minNodeSize = 16;
+
+    mutable DiagramBox m_bounds;
+    mutable bool m_boundsDirty = false;
+    mutable DiagramIndex m_index;
+    mutable bool m_indexDirty = false;
+};
+
+template <class T> DiagramPool<T> &DiagramModel::pool() {
+    const std::type_index type(typeid(T));
+    for (auto &entry : m_pools)
+        if (entry.first == type)
+            return static_cast<DiagramPool<T> &>(*entry.second);
+    m_pools.emplace_back(type, std::make_unique<DiagramPool<T>>());
+    return static_cast<DiagramPool<T> &>(*m_pools.back().second);
+}
+
+template <class T, class... Args> T *DiagramModel::create(Args &&...args) {
+    static_assert(std::is_base_of_v<DiagramObject, T>, "diagram objects derive from DiagramObject");
+    const quint32 id = addRecord();
+    try {
+        T *object = pool<T>().emplace(DiagramObjectInit(this, id), std::forward<Args>(args)...);
+        registerObject(id, object);
+        return object;
+    } catch (...) {
+        dropRecord(id);
+        throw;
+    }
+}
+
+} // namespace platform

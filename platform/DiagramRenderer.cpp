@@ -1,0 +1,334 @@
+#include "platform/DiagramRenderer.h"
+
+#include "platform/DiagramModel.h"
+
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr double DotLimit = 1.5;    // pixels: smaller nodes become one pixel
+constexpr double SquareLimit = 4.0; // pixels: smaller nodes become filled squares
+constexpr int HandleSize = 5;       // pixels
+// The pixel mask reaches this far beyond the clip, so that a node partly inside is skipped or
+// drawn alike whether the whole view or only an area around it is drawn.
+constexpr int MaskMargin = 64;
+
+// Rounds down by truncating a shifted value: std::floor is a library call on baseline x86-64.
+// Valid for the device coordinates drawn here, which lie near the clip rectangle.
+constexpr double PixelBias = 1 << 22;
+int floorToInt(double v) {
+    return static_cast<int>(v + PixelBias) - static_cast<int>(PixelBias);
+}
+QPoint pixelOf(const QPointF &p) {
+    return {floorToInt(p.x()), floorToInt(p.y())};
+}
+
+/// Liang-Barsky: cuts the segment a-b to the rectangle; false when nothing of it is inside.
+bool clipSegment(QPointF &a, QPointF &b, const QRectF &r) {
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const QPointF start = a;
+    if (t1 < 1)
+        b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+    if (t0 > 0)
+        a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+    return true;
+}
+
+/// Collects a polyline in device units, cut to a guard rectangle (far-away coordinates
+/// overflow the raster engine), dropping vertices that stay in the last kept one's pixel.
+class PolylineWriter {
+public:
+    PolylineWriter(QPainter &painter, const QRectF &guard)
+        : m_painter(painter), m_guard(guard), m_x1(guard.left()), m_y1(guard.top()),
+          m_x2(guard.right()), m_y2(guard.bottom()) {}
+
+    /// Segments come in order; each starts where the one before ended.
+    void segment(const QPointF &a, const QPointF &b) {
+        const bool bInside = inside(b);
+        if (m_open && bInside) { // the common case: the line goes on inside
+            add(b);
+            return;
+        }
+        QPointF ca = a, cb = b;
+        if (!(bInside && inside(a)) && !clipSegment(ca, cb, m_guard)) {
+            flush();
+            return;
+        }
+        if (!m_open || !same(ca, a)) {
+            flush();
+            start(ca);
+        }
+        add(cb);
+        if (!same(cb, b))
+            flush();
+    }
+
+    /// Keeps the last vertex, dropped or not: chunks then draw the same whatever came before.
+    void keepLast() {
+        if (m_hasPending) {
+            m_points.push_back(m_pending);
+            m_lastPixel = pixelOf(m_pending);
+            m_hasPending = false;
+        }
+    }
+
+    void flush() {
+        if (!m_open)
+            return;
+        keepLast();
+        if (m_points.size() >= 2)
+            m_painter.drawPolyline(m_points.data(), static_cast<int>(m_points.size()));
+        m_points.clear();
+        m_open = false;
+    }
+
+private:
+    static bool same(const QPointF &p, const QPointF &q) {
+        return p.x() == q.x() && p.y() == q.y();
+    }
+
+    bool inside(const QPointF &p) const {
+        return p.x() >= m_x1 && p.x() <= m_x2 && p.y() >= m_y1 && p.y() <= m_y2;
+    }
+
+    void start(const QPointF &p) {
+        m_points.push_back(p);
+        m_lastPixel = pixelOf(p);
+        m_open = true;
+    }
+
+    void add(const QPointF &p) {
+        const QPoint pixel = pixelOf(p);
+        if (pixel == m_lastPixel) {
+            m_pending = p;
+            m_hasPending = true;
+            return;
+        }
+        m_points.push_back(p);
+        m_lastPixel = pixel;
+        m_hasPending = false;
+    }
+
+    QPainter &m_painter;
+    QRectF m_guard;
+    double m_x1, m_y1, m_x2, m_y2;
+    std::vector<QPointF> m_points;
+    bool m_open = false;
+    QPoint m_lastPixel;
+    QPointF m_pending;
+    bool m_hasPending = false;
+};
+
+} // namespace
+
+DiagramRenderer::DiagramRenderer(const DiagramModel &model, const DiagramTransform &transform,
+                                 QPainter &painter, const QRect &clip, DiagramPixelMask &mask)
+    : m_model(model), m_t(transform), m_painter(painter), m_clip(clip), m_mask(mask) {
+    m_mask.resize(clip.width() + 2 * MaskMargin, clip.height() + 2 * MaskMargin);
+}
+
+void DiagramRenderer::draw() {
+    m_painter.save();
+    m_painter.setClipRect(m_clip, Qt::IntersectClip);
+    for (const DiagramModel::OrderEntry &e : m_model.order()) {
+        if (!m_model.isCurrent(e))
+            continue;
+        const DiagramRecord &r = m_model.record(e.id);
+        if (!r.visible())
+            continue;
+        if (r.isLink()) {
+            flush();
+            m_haveStyle = false;
+            drawLink(r, m_model.polyline(e.id));
+        } else {
+            drawNode(r);
+        }
+    }
+    flush();
+    drawHandles();
+    m_painter.restore();
+}
+
+double DiagramRenderer::penPixels(const DiagramRecord &r) const {
+    return r.hasPen() ? std::max(1.0, r.penWidth * m_t.scale) : 0.0;
+}
+
+void DiagramRenderer::drawNode(const DiagramRecord &r) {
+    if (!r.hasPen() && !r.hasBrush())
+        return;
+    const QRectF d = m_t.map(r.box);
+    const double m = penPixels(r) / 2 + 1;
+    if (d.right() + m < m_clip.left() || d.left() - m > m_clip.x() + m_clip.width() ||
+        d.bottom() + m < m_clip.top() || d.top() - m > m_clip.y() + m_clip.height())
+        return;
+    const NodeStyle style{r.kind,
+                          r.hasPen() ? r.penColor : 0,
+                          r.hasBrush() ? r.brushColor : 0,
+                          r.penWidth,
+                          r.penStyle,
+                          r.brushStyle,
+                          r.box.w,
+                          r.box.h};
+    if (!m_haveStyle || !(style == m_style))
+        startStyle(style, d);
+
+    const QPoint centre = pixelOf(d.center());
+    if (m_mask.testAndSet(centre.x() - m_clip.x() + MaskMargin,
+                          centre.y() - m_clip.y() + MaskMargin))
+        return; // the same node was drawn on this pixel already
+    switch (m_shape) {
+    case Shape::Dot:
+        m_dots.push_back(centre);
+        break;
+    case Shape::Square:
+        m_squares.push_back(d);
+        break;
+    case Shape::Full:
+        if (r.kind == DiagramKind::RectangularNode)
+            m_painter.drawRect(d);
+        else
+            m_painter.drawEllipse(d);
+        break;
+    }
+}
+
+void DiagramRenderer::startStyle(const NodeStyle &style, const QRectF &device) {
+    flush();
+    m_style = style;
+    m_haveStyle = true;
+    m_mask.reset();
+    const bool filled = style.brushStyle != Qt::NoBrush;
+    const QColor solid = QColor::fromRgba(filled ? style.brush : style.pen);
+    if (device.width() < DotLimit && device.height() < DotLimit) {
+        m_shape = Shape::Dot;
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        m_painter.setPen(QPen(solid, 0));
+    } else if (device.width() < SquareLimit && device.height() < SquareLimit) {
+        m_shape = Shape::Square;
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(solid);
+    } else {
+        m_shape = Shape::Full;
+        m_painter.setRenderHint(QPainter::Antialiasing, true);
+        if (style.penStyle == Qt::NoPen)
+            m_painter.setPen(Qt::NoPen);
+        else
+            m_painter.setPen(QPen(QColor::fromRgba(style.pen),
+                                  std::max(1.0, style.penWidth * m_t.scale),
+                                  static_cast<Qt::PenStyle>(style.penStyle)));
+        if (filled)
+            m_painter.setBrush(QBrush(QColor::fromRgba(style.brush),
+                                      static_cast<Qt::BrushStyle>(style.brushStyle)));
+        else
+            m_painter.setBrush(Qt::NoBrush);
+    }
+}
+
+void DiagramRenderer::flush() {
+    if (!m_dots.empty())
+        m_painter.drawPoints(m_dots.data(), static_cast<int>(m_dots.size()));
+    if (!m_squares.empty())
+        m_painter.drawRects(m_squares.data(), static_cast<int>(m_squares.size()));
+    m_dots.clear();
+    m_squares.clear();
+}
+
+void DiagramRenderer::drawLink(const DiagramRecord &r, const DiagramPolyline &line) {
+    if (!r.hasPen() || line.size() < 2)
+        return;
+    const double width = penPixels(r);
+    QPen pen(QColor::fromRgba(r.penColor), width, static_cast<Qt::PenStyle>(r.penStyle),
+             Qt::RoundCap, Qt::RoundJoin);
+    m_painter.setPen(pen);
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
+
+    const double margin = width / 2 + 2;
+    const QRectF guard = QRectF(m_clip).adjusted(-margin, -margin, margin, margin);
+    const QPointF g1 = m_t.unmap(guard.topLeft()), g2 = m_t.unmap(guard.bottomRight());
+    PolylineWriter writer(m_painter, guard);
+    const QPoint *p = line.points().data();
+    for (int c = 0, chunks = line.chunkCount(); c < chunks; ++c) {
+        const DiagramBox &b = line.chunkBox(c);
+        if (b.right() < g1.x() || b.x > g2.x() || b.bottom() < g1.y() || b.y > g2.y()) {
+            writer.flush();
+            continue;
+        }
+        writer.keepLast();
+        QPointF a = m_t.map(p[line.chunkFirst(c)].x(), p[line.chunkFirst(c)].y());
+        for (int i = line.chunkFirst(c), last = line.chunkLast(c); i < last; ++i) {
+            const QPointF next = m_t.map(p[i + 1].x(), p[i + 1].y());
+            writer.segment(a, next);
+            a = next;
+        }
+    }
+    writer.flush();
+}
+
+void DiagramRenderer::drawHandles() {
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    for (quint32 id : m_model.selection()) {
+        const DiagramRecord &r = m_model.record(id);
+        if (r.isLink() || !r.visible())
+            continue;
+        const QRectF d = m_t.map(r.box);
+        const double xs[3] = {d.left(), d.center().x(), d.right()};
+        const double ys[3] = {d.top(), d.center().y(), d.bottom()};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (i != 1 || j != 1)
+                    m_painter.fillRect(QRectF(xs[i] - HandleSize / 2.0, ys[j] - HandleSize / 2.0,
+                                              HandleSize, HandleSize),
+                                       Qt::black);
+    }
+}
+
+void DiagramRenderer::drawGrid(QPainter &painter, const DiagramTransform &t, const QRect &clip,
+                               const QColor &background) {
+    double step = 8;
+    while (step * t.scale < 8)
+        step *= 2;
+    const QColor contrast = background.lightness() > 128 ? Qt::black : Qt::white;
+    const QColor line = QColor::fromRgbF(background.redF() * 0.85f + contrast.redF() * 0.15f,
+                                         background.greenF() * 0.85f + contrast.greenF() * 0.15f,
+                                         background.blueF() * 0.85f + contrast.blueF() * 0.15f);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(line, 0));
+    const QPointF d1 = t.unmap(clip.topLeft()),
+                  d2 = t.unmap(QPointF(clip.x() + clip.width(), clip.y() + clip.height()));
+    for (double x = std::floor(d1.x() / step) * step; x <= d2.x(); x += step) {
+        const double sx = std::round(x * t.scale + t.dx);
+        painter.drawLine(QPointF(sx, clip.top()), QPointF(sx, clip.y() + clip.height()));
+    }
+    for (double y = std::floor(d1.y() / step) * step; y <= d2.y(); y += step) {
+        const double sy = std::round(y * t.scale + t.dy);
+        painter.drawLine(QPointF(clip.left(), sy), QPointF(clip.x() + clip.width(), sy));
+    }
+    painter.restore();
+}
+
+} // namespace platform

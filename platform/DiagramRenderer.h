@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/DiagramPixelMask.h"
+#include "platform/DiagramTypes.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QRectF>
+
+#include <vector>
+
+namespace platform {
+
+class DiagramModel;
+class DiagramPolyline;
+
+/// Draws the visible objects of a model, back to front, into the part `clip` (device units)
+/// of a painter. Draws only what reaches pixels: objects and line chunks outside the clip are
+/// skipped, line vertices that stay in the pixel of the previous one are dropped, and nodes
+/// that repeat the look and pixel of one already drawn are drawn once.
+class DiagramRenderer {
+public:
+    DiagramRenderer(const DiagramModel &model, const DiagramTransform &transform, QPainter &painter,
+                    const QRect &clip, DiagramPixelMask &mask);
+    void draw();
+
+    /// Grid lines every 8 diagram units, or a power-of-two multiple so they stay 8 pixels apart.
+    static void drawGrid(QPainter &painter, const DiagramTransform &transform, const QRect &clip,
+                         const QColor &background);
+
+private:
+    enum class Shape { Dot, Square, Full };
+    struct NodeStyle {
+        DiagramKind kind;
+        QRgb pen, brush;
+        quint16 penWidth;
+        quint8 penStyle, brushStyle;
+        int w, h;
+        bool operator==(const NodeStyle &o) const {
+            return kind == o.kind && pen == o.pen && brush == o.brush && penWidth == o.penWidth &&
+                   penStyle == o.penStyle && brushStyle == o.brushStyle && w == o.w && h == o.h;
+        }
+    };
+
+    void drawNode(const DiagramRecord &r);
+    void startStyle(const NodeStyle &style, const QRectF &device);
+    void flush();
+    void drawLink(const DiagramRecord &r, const DiagramPolyline &line);
+    void drawHandles();
+    double penPixels(const DiagramRecord &r) const;
+
+    const DiagramModel &m_model;
+    DiagramTransform m_t;
+    QPainter &m_painter;
+    QRect m_clip;
+    DiagramPixelMask &m_mask;
+
+    bool m_haveStyle = false;
+    NodeStyle m_style{};
+    Shape m_shape = Shape::Full;
+    std::vector<QPoint> m_dots;
+    std::vector<QRectF> m_squares;
+};
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/DiagramObjects.h"
+#include "track/DateTime.h"
+
+#include <QPoint>
+#include <QString>
+
+/// One track point as an elliptic node of the track diagram, with its statistics. Owned by
+/// the diagram; `Tag` is the point number from 1.
+class TTrackNode : public platform::EllipticNode {
+public:
+    explicit TTrackNode(const platform::DiagramObjectInit &init) : platform::EllipticNode(init) {}
+
+    double Latitud() const { return FLatitud; }
+    void setLatitud(double v) { FLatitud = v; }
+    double Longitud() const { return FLongitud; }
+    void setLongitud(double v) { FLongitud = v; }
+    TDateTime FechaHora() const { return FFechaHora; }
+    void setFechaHora(TDateTime v) { FFechaHora = v; }
+    TDateTime FechaHoraIni() const { return FFechaHoraIni; }
+    void setFechaHoraIni(TDateTime v) { FFechaHoraIni = v; }
+    TDateTime Fecha() const { return FFechaHora; }
+    TDateTime Hora() const { return FFechaHora; }
+    double Elevacion() const { return FElevacion; }
+    void setElevacion(double v) { FElevacion = v; }
+    double Distancia() const { return FDistancia; }
+    void setDistancia(double v) { FDistancia = v; }
+    QPoint Center() const { return FCenter; }
+    void setCenter(const QPoint &v) { FCenter = v; }
+    double AscAcumulado() const { return FAscAcumulado; }
+    void setAscAcumulado(double v) { FAscAcumulado = v; }
+    double DescAcumulado() const { return FDescAcumulado; }
+    void setDescAcumulado(double v) { FDescAcumulado = v; }
+    double VelocidadInstant() const { return FVelocidadInstant; }
+    void setVelocidadInstant(double v) { FVelocidadInstant = v; }
+
+private:
+    double FLatitud = 0;
+    double FLongitud = 0;
+    TDateTime FFechaHora = 0;
+    double FElevacion = 0;
+    TDateTime FFechaHoraIni = 0;
+    double FDistancia = 0;
+    double FDescAcumulado = 0;
+    double FAscAcumulado = 0;
+    double FVelocidadInstant = 0;
+    QPoint FCenter;
+};
