@@ -94,7 +94,10 @@ void TFMain::buildConversionPage() {
     layout->addWidget(mmOutput, 1);
 
     connect(_edtFileName, &QLineEdit::textChanged, this, [this] { _edtFileNameChange(); });
-    connect(_cbSalida, &QComboBox::editTextChanged, this, [this] { _cbSalidaChange(); });
+    // A choice or a typed text of the user's; texts set by code (the language file, the
+    // clear button) run nothing.
+    connect(_cbSalida, &QComboBox::activated, this, [this] { _cbSalidaChange(); });
+    connect(_cbSalida->lineEdit(), &QLineEdit::textEdited, this, [this] { _cbSalidaChange(); });
     connect(_btnConvert, &QPushButton::clicked, this, [this] { _btnConvertClick(); });
     connect(_btnLimpiarConvert, &QPushButton::clicked, this, [this] { _btnLimpiarConvertClick(); });
 }
@@ -107,14 +110,11 @@ void TFMain::CargarFormatosConversion() {
     if (!formats.babelExists)
         action(QStringLiteral("ActionConversionRutas"))->setEnabled(false);
 
-    {
-        // Filling the list is no choice of the user's: the combo keeps its prompt.
-        const QSignalBlocker quiet(_cbSalida);
-        const QString prompt = _cbSalida->currentText();
-        _cbSalida->addItems(formats.outputItems);
-        _cbSalida->setCurrentIndex(-1);
-        _cbSalida->setEditText(prompt);
-    }
+    // The list fills without a choice: the combo keeps showing its prompt.
+    const QString prompt = _cbSalida->currentText();
+    _cbSalida->addItems(formats.outputItems);
+    _cbSalida->setCurrentIndex(-1);
+    _cbSalida->setEditText(prompt);
     *ConvertList << formats.convertList;
     if (formats.filterAssigned) {
         oDialog->setFilter(formats.filter);
@@ -220,12 +220,7 @@ void TFMain::_btnLimpiarConvertClick() {
     mmOutput->setPlainText(QString::fromLatin1(kCommandPlaceholder));
     _edtFileName->clear();
     _edtFicheroSalida->clear();
-    {
-        // Clearing is no choice of a format: the change handler would only report the
-        // missing input file.
-        const QSignalBlocker quiet(_cbSalida);
-        _cbSalida->setCurrentIndex(0);
-    }
+    _cbSalida->setCurrentIndex(0);
     _btnConvert->setEnabled(false);
     _edtFileName->setFocus();
 }

@@ -36,6 +36,11 @@ protected:
         const int index = w._cbSalida->findText(description);
         ASSERT_GE(index, 0) << description.toStdString();
         w._cbSalida->setCurrentIndex(index);
+        emit w._cbSalida->activated(index);
+    }
+    static void type(TFMain &w, const QString &text) {
+        w._cbSalida->setEditText(text);
+        emit w._cbSalida->lineEdit()->textEdited(text);
     }
     static void clickRightButton(QLineEdit *edit) {
         auto *button =
@@ -173,6 +178,8 @@ TEST_F(ConversionPageTest, TheInputNameGovernsTheOutputChoiceAndTheClearResetsTh
     EXPECT_FALSE(w._btnConvert->isEnabled());
 
     w._edtFileName->setText(input);
+    // A text set by code, as a language file sets it, is no choice of a format.
+    w._cbSalida->setCurrentText(QStringLiteral("Selecciona el formato..."));
     w.mmOutput->setPlainText(QStringLiteral("x"));
     w._btnLimpiarConvert->click();
     EXPECT_TRUE(m_dialogs->messages.empty()) << m_dialogs->messageTexts().join(u'|').toStdString();
@@ -213,7 +220,7 @@ TEST_F(ConversionPageTest, AChoiceOfFormatNamesTheOutputOrReportsWhatIsWrong) {
     };
     for (const auto &c : cases) {
         m_dialogs->messages.clear();
-        w._cbSalida->setEditText(QString::fromUtf8(c.typed));
+        type(w, QString::fromUtf8(c.typed));
         ASSERT_NE(lastMessage(), nullptr) << c.typed;
         EXPECT_EQ(lastMessage()->text, QString::fromUtf8(c.message)) << c.typed;
         EXPECT_EQ(lastMessage()->type, platform::MessageType::Error);
