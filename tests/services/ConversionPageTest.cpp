@@ -1,6 +1,7 @@
 // The conversion page of the main window, with the real table of formats and GPSBabel.
 #include "ui/MainWindowFixture.h"
 
+#include "platform/Errors.h"
 #include "platform/FileDialogSpec.h"
 #include "track/Procedures.h"
 
@@ -276,6 +277,22 @@ TEST_F(ConversionPageTest, ImportingATrackWritesTheGpxTwinOrWarns) {
     EXPECT_EQ(lastMessage()->type, platform::MessageType::Warning);
     EXPECT_TRUE(lastMessage()->text.startsWith(
         QStringLiteral("Parece que ha ocurrido un problema al realizar la conversión.")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConversionPageTest, AFormatTheTableDoesNotListEndsInTheRunErrorAndKeepsTheMemo) {
+    const QString input = fixture("ruta.gpx", QStringLiteral("ruta.gpx"));
+    TFMain &w = start();
+    w._edtFileName->setText(input);
+    choose(w, kKml);
+    type(w, QStringLiteral("Formato inventado"));
+    w.mmOutput->setPlainText(QStringLiteral("earlier command"));
+    // The error goes on to the application's default handler.
+    EXPECT_THROW(w._btnConvertClick(), platform::Exception);
+    EXPECT_EQ(w.mmOutput->toPlainText(), QStringLiteral("earlier command"));
 }
 
 } // namespace
