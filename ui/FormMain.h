@@ -37,6 +37,15 @@ class RibbonPage;
 class WindowPlacement;
 } // namespace platform
 
+namespace services {
+struct ConversionResult;
+enum class ExportFormat;
+} // namespace services
+
+namespace track {
+class TrackDataSet;
+} // namespace track
+
 /// The private message that runs the deferred start once the window is on screen.
 constexpr int WM_AFTERSHOW = 8865;
 
@@ -130,6 +139,28 @@ public:
 
     // Conversion and services
     void CargarFormatosConversion();
+    void ActionConversionRutasExecute();
+    void _edtFileNameChange();
+    void _edtFileNameRightButtonClick();
+    void _cbSalidaChange();
+    void _edtFicheroSalidaRightButtonClick();
+    void _btnConvertClick();
+    void _btnLimpiarConvertClick();
+    void ComprobarConversion();
+    services::ConversionResult ConvertirFichero(const QString &inputFile, const QString &outputFile,
+                                                const QString &outputDescription);
+    /// Converts a track file that is not GPX into the GPX file beside it; see CargarTrack.
+    bool ImportarTrack(const QString &file, QString &gpxName);
+
+    // Track export
+    void ActionConvertirRutaPLTExecute();
+    void ActionConvertirRutaKMLExecute();
+    void ActionVerGoogleEarthExecute();
+    void btnGrabarKLMClick();
+    /// The loaded track's header record set and its points (the data form's cdsTrack and
+    /// cdsPoints); null while there is none.
+    virtual track::TrackDataSet *trackDataSet() const;
+    virtual track::TrackDataSet *pointsDataSet() const;
     void ActionBuscarUpdatesExecute(QObject *sender);
 
     // Components, by the names the rest of the program uses.
@@ -169,6 +200,13 @@ public:
     QPushButton *btnGrabarPLT = nullptr, *btnGrabarKLM = nullptr;
     QWidget *pnlConvertRuta = nullptr;
 
+    // Conversion page
+    QLineEdit *_edtFileName = nullptr, *_edtFicheroSalida = nullptr;
+    QComboBox *_cbSalida = nullptr;
+    QCheckBox *cbMismoDir = nullptr;
+    QPushButton *_btnConvert = nullptr, *_btnLimpiarConvert = nullptr;
+    QPlainTextEdit *mmOutput = nullptr;
+
     // Configuration page
     QComboBox *outcbConfigEstilo = nullptr;
     QCheckBox *cbConfigUpdateInicio = nullptr;
@@ -207,6 +245,8 @@ private:
     void buildDataPage();
     void buildDiagramPage();
     void buildOtherPages();
+    void buildConversionPage();
+    void exportTrack(services::ExportFormat format);
     void buildConfigPage();
     void buildInfoPanel();
     void buildStatusBar();

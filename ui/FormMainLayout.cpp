@@ -1,6 +1,8 @@
 // The main window's components, created in the order the language files walk them.
 #include "ui/FormMain.h"
 
+#include "ui/FormMainMake_p.h"
+
 #include "platform/ColorBox.h"
 #include "platform/FileDialogSpec.h"
 #include "platform/Ribbon.h"
@@ -81,9 +83,13 @@ const ActionSpec kActions[] = {
     {"ActionStopAnim", "", "Detener la animación", true},
     {"ActionConvertirRutaPLT", "&Convertir ruta a PLT",
      "Convertir la ruta existente a formato PLT (OziExplorer)", false},
+    {"Action2", "&Convertir ruta a PLT", "Convertir la ruta existente a formato PLT (OziExplorer)",
+     false},
     {"ActionConvertPLT", "GPX  ->  PLT", "Convertir la ruta existente a formato PLT (OziExplorer)",
      false},
     {"ActionConvertirRutaKML", "&Convertir ruta a KML",
+     "Convertir la ruta existente a formato KML (KeyHole Markup language -Google Maps-)", false},
+    {"Action3", "&Convertir ruta a KML",
      "Convertir la ruta existente a formato KML (KeyHole Markup language -Google Maps-)", false},
     {"ActionConvertKML", "GPX  ->  KML",
      "Convertir la ruta existente a formato KML (KeyHole Markup language -Google Maps-)", false},
@@ -100,14 +106,6 @@ QKeySequence ctrlPlus() { return QKeySequence(Qt::CTRL | Qt::Key_Plus); }
 QKeySequence ctrlKeypadSlash() { return QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Slash); }
 
 } // namespace
-
-template <class T, class... Args> T *TFMain::make(const QString &name, Args &&...args)
-{
-    auto *object = new T(std::forward<Args>(args)...);
-    object->setObjectName(name);
-    registerComponent(object);
-    return object;
-}
 
 void TFMain::registerComponent(QObject *component) { m_components.append(component); }
 
@@ -148,6 +146,8 @@ void TFMain::buildActions()
         action(QString::fromLatin1(hidden))->setVisible(false);
     }
     action(QStringLiteral("ActionVerGoogleEarth"))->setEnabled(false);
+    for (const char *disabled : {"Action2", "Action3"})
+        action(QString::fromLatin1(disabled))->setEnabled(false);
     auto *animGroup = new QActionGroup(this);
     for (const char *name : {"ActionPLayAnim", "ActionPauseAnim", "ActionStopAnim"})
         animGroup->addAction(action(QString::fromLatin1(name)));
@@ -431,6 +431,7 @@ void TFMain::buildOtherPages()
 
     pnlConvertRuta = make<QWidget>(QStringLiteral("pnlConvertRuta"), tsConvert);
     (new QVBoxLayout(tsConvert))->addWidget(pnlConvertRuta);
+    buildConversionPage();
 }
 
 void TFMain::buildConfigPage()
@@ -523,11 +524,14 @@ void TFMain::buildNonVisual()
     oDialog = make<platform::FileDialogSpec>(QStringLiteral("oDialog"), QStringLiteral("oDialog"),
                                              Kind::Open, this);
     oDialog->setTitle(QStringLiteral("Seleccione el fichero de ruta"));
+    oDialog->setFilter(
+        QStringLiteral("GPS eXchange Format (*.gpx)|*.gpx|Todos los ficheros (*.*)|*.*"));
     sDialog = make<platform::FileDialogSpec>(QStringLiteral("sDialog"), QStringLiteral("sDialog"),
                                              Kind::Save, this);
     sDialog->setTitle(QStringLiteral("Nombre para el fichero destino"));
     sdTrack = make<platform::FileDialogSpec>(QStringLiteral("sdTrack"), QStringLiteral("sdTrack"),
                                              Kind::Save, this);
+    sdTrack->setFilter(QStringLiteral("Ozi Track File (*.plt)|*.plt"));
     spDialog = make<platform::FileDialogSpec>(QStringLiteral("spDialog"),
                                               QStringLiteral("spDialog"), Kind::SavePicture, this);
     SDPDF = make<platform::FileDialogSpec>(QStringLiteral("SDPDF"), QStringLiteral("SDPDF"),

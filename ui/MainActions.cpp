@@ -4,8 +4,25 @@
 #include "platform/Ribbon.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+
+namespace {
+
+// A push button that shows its command's caption and state and runs it.
+void bindToAction(QPushButton *button, QAction *command) {
+    auto follow = [button, command] {
+        button->setText(command->text());
+        button->setToolTip(command->toolTip());
+        button->setEnabled(command->isEnabled());
+    };
+    follow();
+    QObject::connect(command, &QAction::changed, button, follow);
+    QObject::connect(button, &QPushButton::clicked, command, &QAction::trigger);
+}
+
+} // namespace
 
 void TFMain::bindActions()
 {
@@ -25,6 +42,14 @@ void TFMain::bindActions()
     on("ActionVerDatos", &TFMain::ActionVerDatosExecute);
     on("ActionVerGrafico", &TFMain::ActionVerGraficoExecute);
     on("ActionVerPerfil", &TFMain::ActionVerPerfilExecute);
+    on("ActionConversionRutas", &TFMain::ActionConversionRutasExecute);
+    for (const char *name : {"ActionConvertirRutaPLT", "Action2", "ActionConvertPLT"})
+        on(name, &TFMain::ActionConvertirRutaPLTExecute);
+    for (const char *name : {"ActionConvertirRutaKML", "Action3", "ActionConvertKML"})
+        on(name, &TFMain::ActionConvertirRutaKMLExecute);
+    on("ActionVerGoogleEarth", &TFMain::ActionVerGoogleEarthExecute);
+    bindToAction(btnGrabarPLT, action(QStringLiteral("ActionConvertirRutaPLT")));
+    bindToAction(btnGrabarKLM, action(QStringLiteral("ActionConvertirRutaKML")));
     connect(action(QStringLiteral("ActionBuscarUpdates")), &QAction::triggered, this,
             [this] { ActionBuscarUpdatesExecute(action(QStringLiteral("ActionBuscarUpdates"))); });
 

@@ -35,6 +35,4 @@ void TFMain::outcbConfigEstiloChange(QObject *sender)
         RibbonMain->setStyleName(outcbConfigEstilo->itemText(position));
 }
 
-void TFMain::CargarFormatosConversion() {}
-
 void TFMain::ActionBuscarUpdatesExecute(QObject *sender) { Q_UNUSED(sender); }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -13,13 +14,17 @@
 
 #include <memory>
 
-/// A main window in a program folder of its own (a temporary folder), with scripted dialogs.
+/// A main window in a program folder of its own (a temporary folder holding the table of
+/// conversion formats), with scripted dialogs.
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
         platform::setProgramFileOverride(programFile());
+        // The program folder holds the table of conversion formats, as an installation does.
+        QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/DataCnv.s3db"),
+                    folder() + QStringLiteral("DataCnv.s3db"));
     }
     void TearDown() override
     {

@@ -1,0 +1,226 @@
+// The conversion page: the table of formats, the page's controls and GPSBabel runs.
+#include "ui/FormMain.h"
+
+#include "platform/FileDialogSpec.h"
+#include "platform/FileNames.h"
+#include "services/BabelConversion.h"
+#include "services/ConversionFormats.h"
+#include "ui/FormMainMake_p.h"
+#include "ui/MainConversionHost.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kCommandPlaceholder[] = "Comando utilizado...";
+
+void errorBox(const QString &text) {
+    platform::dialogs().messageBox(text, platform::MessageType::Error, platform::Ok);
+}
+
+bool isExistingFile(const QString &name) {
+    return QFileInfo(name).isFile();
+}
+
+// The path's folder with its trailing "/", or empty when the path names none.
+QString folderOf(const QString &path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+// An edit with a button at its right end; the button runs `onClick`.
+template <class Slot>
+void addRightButton(QLineEdit *edit, QStyle::StandardPixmap icon, Slot onClick) {
+    QAction *button =
+        edit->addAction(edit->style()->standardIcon(icon), QLineEdit::TrailingPosition);
+    button->setObjectName(edit->objectName() + QStringLiteral("RightButton"));
+    QObject::connect(button, &QAction::triggered, edit, onClick);
+}
+
+} // namespace
+
+void TFMain::buildConversionPage() {
+    auto *layout = new QVBoxLayout(pnlConvertRuta);
+    _edtFileName = make<QLineEdit>(QStringLiteral("_edtFileName"), pnlConvertRuta);
+    addRightButton(_edtFileName, QStyle::SP_DirOpenIcon,
+                   [this] { _edtFileNameRightButtonClick(); });
+    layout->addWidget(_edtFileName);
+
+    _cbSalida = make<QComboBox>(QStringLiteral("_cbSalida"), pnlConvertRuta);
+    _cbSalida->setEditable(true);
+    _cbSalida->setInsertPolicy(QComboBox::NoInsert);
+    _cbSalida->setEditText(QStringLiteral("Selecciona formato de destino..."));
+    _cbSalida->setEnabled(false);
+    layout->addWidget(_cbSalida);
+
+    cbMismoDir =
+        make<QCheckBox>(QStringLiteral("cbMismoDir"),
+                        QStringLiteral("&Mismo directorio que el original"), pnlConvertRuta);
+    cbMismoDir->setChecked(true);
+    layout->addWidget(cbMismoDir);
+
+    _edtFicheroSalida = make<QLineEdit>(QStringLiteral("_edtFicheroSalida"), pnlConvertRuta);
+    addRightButton(_edtFicheroSalida, QStyle::SP_DialogSaveButton,
+                   [this] { _edtFicheroSalidaRightButtonClick(); });
+    layout->addWidget(_edtFicheroSalida);
+
+    auto *buttons = new QHBoxLayout;
+    _btnConvert =
+        make<QPushButton>(QStringLiteral("_btnConvert"),
+                          QStringLiteral("&Iniciar el proceso de conversión..."), pnlConvertRuta);
+    _btnConvert->setEnabled(false);
+    _btnLimpiarConvert =
+        make<QPushButton>(QStringLiteral("_btnLimpiarConvert"),
+                          QStringLiteral("&Limpiar datos de conversión"), pnlConvertRuta);
+    buttons->addWidget(_btnConvert);
+    buttons->addWidget(_btnLimpiarConvert);
+    layout->addLayout(buttons);
+
+    mmOutput = make<QPlainTextEdit>(QStringLiteral("mmOutput"), pnlConvertRuta);
+    mmOutput->setReadOnly(true);
+    mmOutput->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { color: lime; background-color: black; }"));
+    mmOutput->setPlainText(QString::fromLatin1(kCommandPlaceholder));
+    layout->addWidget(mmOutput, 1);
+
+    connect(_edtFileName, &QLineEdit::textChanged, this, [this] { _edtFileNameChange(); });
+    // A choice or a typed text of the user's; texts set by code (the language file, the
+    // clear button) run nothing.
+    connect(_cbSalida, &QComboBox::activated, this, [this] { _cbSalidaChange(); });
+    connect(_cbSalida->lineEdit(), &QLineEdit::textEdited, this, [this] { _cbSalidaChange(); });
+    connect(_btnConvert, &QPushButton::clicked, this, [this] { _btnConvertClick(); });
+    connect(_btnLimpiarConvert, &QPushButton::clicked, this, [this] { _btnLimpiarConvertClick(); });
+}
+
+void TFMain::CargarFormatosConversion() {
+    MainConversionHost host(*this);
+    const services::ConversionFormats formats =
+        services::CargarFormatosConversion(host.settings(), host);
+    edtBabel->setText(formats.babelPath);
+    if (!formats.babelExists)
+        action(QStringLiteral("ActionConversionRutas"))->setEnabled(false);
+
+    // The list fills without a choice: the combo keeps showing its prompt.
+    const QString prompt = _cbSalida->currentText();
+    _cbSalida->addItems(formats.outputItems);
+    _cbSalida->setCurrentIndex(-1);
+    _cbSalida->setEditText(prompt);
+    *ConvertList << formats.convertList;
+    if (formats.filterAssigned) {
+        oDialog->setFilter(formats.filter);
+        oDialog->setFilterIndex(1);
+    }
+    StrAcceptTypes = formats.strAcceptTypes;
+    if (!formats.error.isEmpty()) {
+        errorBox(formats.error);
+        return;
+    }
+    if (ActualPanelInfo == tiArrastre && !pnlArrastrar->isHidden())
+        MostrarPanelInfo(tiArrastre, true);
+}
+
+void TFMain::ComprobarConversion() {
+    // An item counts as selected while the combo shows its text, typed or chosen.
+    const int index = _cbSalida->findText(_cbSalida->currentText(), Qt::MatchFixedString);
+    MainConversionHost host(*this);
+    const services::ConversionCheck check = services::ComprobarConversion(
+        host, _edtFileName->text(), index, index >= 0 ? _cbSalida->itemText(index) : QString(),
+        *ConvertList, StrIn, StrOut);
+    if (check.error.isEmpty())
+        return;
+    errorBox(check.error);
+    if (check.focusOutputList)
+        _cbSalida->setFocus();
+}
+
+services::ConversionResult TFMain::ConvertirFichero(const QString &inputFile,
+                                                    const QString &outputFile,
+                                                    const QString &outputDescription) {
+    MainConversionHost host(*this);
+    return services::ConvertirFichero(host.settings(), host, inputFile, outputFile,
+                                      outputDescription);
+}
+
+bool TFMain::ImportarTrack(const QString &file, QString &gpxName) {
+    MainConversionHost host(*this);
+    return services::ImportarTrack(host.settings(), host, file, gpxName);
+}
+
+void TFMain::ActionConversionRutasExecute() {
+    MostrarPanelInfo(tiArrastre, false);
+    if (isExistingFile(FTrackPath))
+        _edtFileName->setText(FTrackPath);
+    pcCentral->setCurrentWidget(tsConvert);
+}
+
+void TFMain::_edtFileNameChange() {
+    const bool exists = isExistingFile(_edtFileName->text());
+    _cbSalida->setEnabled(exists);
+    _edtFicheroSalida->setEnabled(exists);
+    if (!exists)
+        _btnConvert->setEnabled(false);
+}
+
+void TFMain::_edtFileNameRightButtonClick() {
+    if (oDialog->execute() && isExistingFile(oDialog->fileName()))
+        _edtFileName->setText(oDialog->fileName());
+}
+
+void TFMain::_cbSalidaChange() {
+    ComprobarConversion();
+    const QString extension = QLatin1Char('.') + StrOut;
+    if (!_edtFicheroSalida->text().isEmpty())
+        _edtFicheroSalida->setText(platform::changeFileExt(_edtFicheroSalida->text(), extension));
+    else if (cbMismoDir->isChecked())
+        _edtFicheroSalida->setText(platform::changeFileExt(_edtFileName->text(), extension));
+    if (!_edtFicheroSalida->text().isEmpty())
+        _btnConvert->setEnabled(true);
+}
+
+void TFMain::_edtFicheroSalidaRightButtonClick() {
+    ComprobarConversion();
+    if (cbMismoDir->isChecked())
+        sDialog->setInitialDir(folderOf(oDialog->fileName()));
+    sDialog->setFileName(
+        platform::changeFileExt(_edtFileName->text(), QLatin1Char('.') + StrOut.toLower()));
+    sDialog->setDefaultExt(StrOut);
+    const bool confirmed = sDialog->execute();
+    if (confirmed)
+        _edtFicheroSalida->setText(sDialog->fileName());
+    _btnConvert->setEnabled(confirmed || !_edtFicheroSalida->text().isEmpty());
+}
+
+void TFMain::_btnConvertClick() {
+    // The check only reports: the conversion runs whatever it finds.
+    ComprobarConversion();
+    const services::ConversionResult result =
+        ConvertirFichero(_edtFileName->text(), _edtFicheroSalida->text(), _cbSalida->currentText());
+    MainConversionHost host(*this);
+    if (result.converted) {
+        platform::dialogs().messageBox(services::messages::ConvertOk.text(host),
+                                       platform::MessageType::Information, platform::Ok);
+        mmOutput->setPlainText(result.commandLine);
+    } else {
+        host.showWarning(services::conversionWarning(host, result));
+        mmOutput->clear();
+    }
+}
+
+void TFMain::_btnLimpiarConvertClick() {
+    mmOutput->setPlainText(QString::fromLatin1(kCommandPlaceholder));
+    _edtFileName->clear();
+    _edtFicheroSalida->clear();
+    _cbSalida->setCurrentIndex(0);
+    _btnConvert->setEnabled(false);
+    _edtFileName->setFocus();
+}
