@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "QtPrinters.h"
 
 #include "lang/FormLanguage.h"
 #include "lang/IniLang2.h"
