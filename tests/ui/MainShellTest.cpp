@@ -110,6 +110,31 @@ TEST_F(MainWindowTest, InDebugModeWithNoTrackATabClickShowsTheDataSheetAndHidesT
     EXPECT_FALSE(w.pcCentral->isVisibleTo(&w));
 }
 
+TEST_F(MainWindowTest, WithATrackFileATabClickSelectsTheSheetOfItsPage) {
+    // Debug mode lets the tab change act while the data form has no track open.
+    writeFile(folder() + TFMain::debugMarkerFileName(), QByteArray());
+    TFMain &w = start();
+    w.setTrackPath(folder() + QStringLiteral("track.gpx"));
+    w.VerPaginasRibbon(true);
+    struct Case {
+        platform::RibbonPage *page;
+        QWidget *sheet;
+    } const cases[] =
+        {
+            {w.rpGrafico, w.tsGraficoRuta}, {w.rpGoogleMaps, w.tsGoogleMaps},
+            {w.rpPerfil, w.tsPerfil},       {w.rpIBPIndex, w.tsIBPIndex},
+            {w.rpMas, w.tsIBPIndex}, // no sheet of its own: the central page stays
+            {w.rpRuta, w.tsDatosRuta},
+        };
+    for (const Case &c : cases) {
+        const int before = logLineCount(w);
+        w.RibbonMain->tabBar()->setCurrentIndex(w.RibbonMain->pages().indexOf(c.page));
+        EXPECT_EQ(w.RibbonMain->activePage(), c.page) << c.page->objectName().toStdString();
+        EXPECT_EQ(w.pcCentral->currentWidget(), c.sheet) << c.page->objectName().toStdString();
+        EXPECT_EQ(newLogLines(w, before), QStringList{"platform::Ribbon RibbonMain"});
+    }
+}
+
 TEST_F(MainWindowTest, InformationPanelShowsThreeMessageLinesAndTheAcceptedTypes) {
     TFMain &w = start();
     const QString drop1 =
