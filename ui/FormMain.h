@@ -124,7 +124,7 @@ public:
     void TratarDropFiles(const QStringList &files);
 
     // Track load
-    void CargarTrack(const QString &fileName);
+    virtual void CargarTrack(const QString &fileName);
     void ActionAbrirTrackExecute();
     void ActionCerrarRutaExecute();
     void RibbonMainRecentItemClick(const QString &caption, const QString &fileName);

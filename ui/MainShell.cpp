@@ -169,7 +169,7 @@ void TFMain::ActionVerGraficoPerfilExecute()
     try {
         pcCentral->setCurrentWidget(tsPerfil);
         RibbonMain->setActivePage(rpPerfil);
-    } catch (const std::exception &) {
+    } catch (...) {
         // The switch to the profile page ignores every error.
     }
 }

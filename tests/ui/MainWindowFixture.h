@@ -18,16 +18,14 @@
 /// conversion formats), with scripted dialogs.
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_folder.isValid());
         platform::setProgramFileOverride(programFile());
         // The program folder holds the table of conversion formats, as an installation does.
         QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/DataCnv.s3db"),
                     folder() + QStringLiteral("DataCnv.s3db"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         m_window.reset();
         FMain = nullptr;
         platform::setProgramFileOverride(QString());
@@ -38,25 +36,24 @@ protected:
     QString iniFile() const { return folder() + QStringLiteral("Vortelan.ini"); }
 
     /// Creates the window, shows it and lets the deferred start run.
-    TFMain &start(const QStringList &arguments = {})
-    {
-        m_window = std::make_unique<TFMain>();
+    template <class Window = TFMain> Window &start(const QStringList &arguments = {}) {
+        auto window = std::make_unique<Window>();
+        Window &result = *window;
+        m_window = std::move(window);
         FMain = m_window.get();
         m_window->setArguments(QStringList{programFile()} + arguments);
         m_window->show();
         settle();
-        return *m_window;
+        return result;
     }
 
-    void settle()
-    {
+    void settle() {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     /// Closes the window answering the close question with `answer`.
-    void closeAnswering(unsigned answer)
-    {
+    void closeAnswering(unsigned answer) {
         m_dialogs->answers.push_back(answer);
         m_window->close();
         settle();
