@@ -20,20 +20,19 @@ constexpr Entry kEntries[] = {
     {AppSettings::Key::MakerWeb, "MAKER_WEB", "http://www.vortelan.example"},
     {AppSettings::Key::MakerEmail, "MAKER_EMAIL", "vortelan@vortelan.example"},
     {AppSettings::Key::IbpIndexBase, "IBPINDEX_BASE", "http://www.ibpindex.com"},
-    {AppSettings::Key::MapVendorUrl, "MAP_VENDOR_URL", "http://maps.google.com/maps?file=api&v=2&key="},
+    {AppSettings::Key::MapVendorUrl, "MAP_VENDOR_URL",
+     "http://maps.google.com/maps?file=api&v=2&key="},
     {AppSettings::Key::MapKey, "MAP_KEY", "qerat"},
 };
 
-const Entry &entry(AppSettings::Key key)
-{
+const Entry &entry(AppSettings::Key key) {
     for (const Entry &e : kEntries)
         if (e.key == key)
             return e;
     return kEntries[0];
 }
 
-QString fromConfigFile(const QString &name)
-{
+QString fromConfigFile(const QString &name) {
     QFile file(QFileInfo(programFilePath()).absolutePath() + QStringLiteral("/vortelan.conf"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
@@ -49,12 +48,15 @@ QString fromConfigFile(const QString &name)
 
 } // namespace
 
-QString AppSettings::keyName(Key key) { return QString::fromLatin1(entry(key).name); }
+QString AppSettings::keyName(Key key) {
+    return QString::fromLatin1(entry(key).name);
+}
 
-QString AppSettings::defaultValue(Key key) { return QString::fromLatin1(entry(key).defaultValue); }
+QString AppSettings::defaultValue(Key key) {
+    return QString::fromLatin1(entry(key).defaultValue);
+}
 
-QString AppSettings::value(Key key)
-{
+QString AppSettings::value(Key key) {
     const QByteArray env = qgetenv((QByteArray("VORTELAN_") + entry(key).name).constData());
     if (!env.isEmpty())
         return QString::fromUtf8(env);

@@ -7,8 +7,7 @@ namespace platform {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 
-bool Application::notify(QObject *receiver, QEvent *event)
-{
+bool Application::notify(QObject *receiver, QEvent *event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &error) {
@@ -19,16 +18,14 @@ bool Application::notify(QObject *receiver, QEvent *event)
     return false;
 }
 
-void Application::showException(const std::exception &error)
-{
+void Application::showException(const std::exception &error) {
     if (const auto *own = dynamic_cast<const Exception *>(&error))
         showException(own->message());
     else
         showException(QString::fromLocal8Bit(error.what()));
 }
 
-void Application::showException(const QString &message)
-{
+void Application::showException(const QString &message) {
     QString text = message.trimmed();
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')))
         text += QLatin1Char('.');

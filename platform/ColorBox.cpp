@@ -12,14 +12,13 @@ struct NamedColor {
 };
 
 constexpr NamedColor kStandardColors[] = {
-    {0x000000, "Black"},  {0x000080, "Maroon"}, {0x008000, "Green"},  {0x008080, "Olive"},
-    {0x800000, "Navy"},   {0x800080, "Purple"}, {0x808000, "Teal"},   {0x808080, "Gray"},
-    {0xC0C0C0, "Silver"}, {0x0000FF, "Red"},    {0x00FF00, "Lime"},   {0x00FFFF, "Yellow"},
+    {0x000000, "Black"},  {0x000080, "Maroon"},  {0x008000, "Green"}, {0x008080, "Olive"},
+    {0x800000, "Navy"},   {0x800080, "Purple"},  {0x808000, "Teal"},  {0x808080, "Gray"},
+    {0xC0C0C0, "Silver"}, {0x0000FF, "Red"},     {0x00FF00, "Lime"},  {0x00FFFF, "Yellow"},
     {0xFF0000, "Blue"},   {0xFF00FF, "Fuchsia"}, {0xFFFF00, "Aqua"},  {0xFFFFFF, "White"},
 };
 
-QIcon swatch(TColor color)
-{
+QIcon swatch(TColor color) {
     QPixmap pixmap(16, 12);
     pixmap.fill(ColorBox::toQColor(color));
     QPainter painter(&pixmap);
@@ -30,32 +29,27 @@ QIcon swatch(TColor color)
 
 } // namespace
 
-ColorBox::ColorBox(QWidget *parent) : QComboBox(parent)
-{
+ColorBox::ColorBox(QWidget *parent) : QComboBox(parent) {
     for (const NamedColor &c : kStandardColors)
         addColor(c.color, QString::fromLatin1(c.name));
     connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { Q_EMIT selectedChanged(selected()); });
 }
 
-QColor ColorBox::toQColor(TColor color)
-{
+QColor ColorBox::toQColor(TColor color) {
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-TColor ColorBox::fromQColor(const QColor &color)
-{
+TColor ColorBox::fromQColor(const QColor &color) {
     return static_cast<TColor>(color.red()) | static_cast<TColor>(color.green()) << 8 |
            static_cast<TColor>(color.blue()) << 16;
 }
 
-TColor ColorBox::selected() const
-{
+TColor ColorBox::selected() const {
     return currentIndex() < 0 ? 0 : currentData().toUInt();
 }
 
-void ColorBox::setSelected(TColor color)
-{
+void ColorBox::setSelected(TColor color) {
     int index = findData(color);
     if (index < 0) {
         addColor(color, QStringLiteral("$%1").arg(color, 8, 16, QLatin1Char('0')).toUpper());
@@ -64,8 +58,7 @@ void ColorBox::setSelected(TColor color)
     setCurrentIndex(index);
 }
 
-void ColorBox::addColor(TColor color, const QString &name)
-{
+void ColorBox::addColor(TColor color, const QString &name) {
     addItem(swatch(color), name, color);
 }
 

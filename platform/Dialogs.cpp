@@ -10,14 +10,12 @@
 namespace platform {
 namespace {
 
-std::unique_ptr<Dialogs> &current()
-{
+std::unique_ptr<Dialogs> &current() {
     static std::unique_ptr<Dialogs> dialogs = std::make_unique<QtDialogs>();
     return dialogs;
 }
 
-QMessageBox::Icon iconFor(MessageType type)
-{
+QMessageBox::Icon iconFor(MessageType type) {
     switch (type) {
     case MessageType::Information:
         return QMessageBox::Information;
@@ -31,15 +29,13 @@ QMessageBox::Icon iconFor(MessageType type)
     return QMessageBox::NoIcon;
 }
 
-QString selectedQtFilter(const FileDialogRequest &request)
-{
+QString selectedQtFilter(const FileDialogRequest &request) {
     const QStringList filters = toQtFilter(request.filter).split(QStringLiteral(";;"));
     const int index = request.filterIndex - 1;
     return index >= 0 && index < filters.size() ? filters.at(index) : QString();
 }
 
-QString startPath(const FileDialogRequest &request)
-{
+QString startPath(const FileDialogRequest &request) {
     if (request.fileName.isEmpty())
         return request.initialDir;
     if (request.initialDir.isEmpty() || QFileInfo(request.fileName).isAbsolute())
@@ -47,8 +43,7 @@ QString startPath(const FileDialogRequest &request)
     return QDir(request.initialDir).filePath(request.fileName);
 }
 
-bool runFileDialog(FileDialogRequest &request, QFileDialog::AcceptMode mode)
-{
+bool runFileDialog(FileDialogRequest &request, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(QApplication::activeWindow(), request.title, startPath(request),
                        toQtFilter(request.filter));
     dialog.setObjectName(request.objectName);
@@ -63,7 +58,8 @@ bool runFileDialog(FileDialogRequest &request, QFileDialog::AcceptMode mode)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     request.fileName = dialog.selectedFiles().constFirst();
-    const int chosen = toQtFilter(request.filter).split(QStringLiteral(";;")).indexOf(dialog.selectedNameFilter());
+    const int chosen =
+        toQtFilter(request.filter).split(QStringLiteral(";;")).indexOf(dialog.selectedNameFilter());
     if (chosen >= 0)
         request.filterIndex = chosen + 1;
     return true;
@@ -71,17 +67,17 @@ bool runFileDialog(FileDialogRequest &request, QFileDialog::AcceptMode mode)
 
 } // namespace
 
-Dialogs &dialogs() { return *current(); }
+Dialogs &dialogs() {
+    return *current();
+}
 
-std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement)
-{
+std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement) {
     std::unique_ptr<Dialogs> previous = std::move(current());
     current() = replacement ? std::move(replacement) : std::make_unique<QtDialogs>();
     return previous;
 }
 
-QString toQtFilter(const QString &filter)
-{
+QString toQtFilter(const QString &filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList result;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
@@ -92,14 +88,15 @@ QString toQtFilter(const QString &filter)
     return result.join(QStringLiteral(";;"));
 }
 
-unsigned QtDialogs::messageBox(const QString &text, MessageType type, unsigned buttons)
-{
+unsigned QtDialogs::messageBox(const QString &text, MessageType type, unsigned buttons) {
     QMessageBox box(iconFor(type), QApplication::applicationName().trimmed(), text,
                     QMessageBox::NoButton, QApplication::activeWindow());
     const struct {
         unsigned ours;
         QMessageBox::StandardButton qt;
-    } map[] = {{Yes, QMessageBox::Yes}, {No, QMessageBox::No}, {Ok, QMessageBox::Ok},
+    } map[] = {{Yes, QMessageBox::Yes},
+               {No, QMessageBox::No},
+               {Ok, QMessageBox::Ok},
                {Cancel, QMessageBox::Cancel}};
     for (const auto &m : map)
         if (buttons & m.ours)
@@ -114,23 +111,19 @@ unsigned QtDialogs::messageBox(const QString &text, MessageType type, unsigned b
     return None;
 }
 
-bool QtDialogs::openFile(FileDialogRequest &request)
-{
+bool QtDialogs::openFile(FileDialogRequest &request) {
     return runFileDialog(request, QFileDialog::AcceptOpen);
 }
 
-bool QtDialogs::saveFile(FileDialogRequest &request)
-{
+bool QtDialogs::saveFile(FileDialogRequest &request) {
     return runFileDialog(request, QFileDialog::AcceptSave);
 }
 
-bool QtDialogs::savePicture(FileDialogRequest &request)
-{
+bool QtDialogs::savePicture(FileDialogRequest &request) {
     return runFileDialog(request, QFileDialog::AcceptSave);
 }
 
-bool QtDialogs::printerSetup(QPrinter &printer)
-{
+bool QtDialogs::printerSetup(QPrinter &printer) {
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
 }

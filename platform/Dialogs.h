@@ -27,11 +27,11 @@ enum MessageButton : unsigned {
 struct FileDialogRequest {
     QString objectName; ///< the dialog component's name, e.g. "odTrack"
     QString title;
-    QString filter;     ///< "Description|pattern;pattern|Description|pattern"
+    QString filter;      ///< "Description|pattern;pattern|Description|pattern"
     int filterIndex = 1; ///< 1-based, as the filter lists them
     QString defaultExt;
     QString initialDir;
-    QString fileName;   ///< proposed name in, chosen name out
+    QString fileName; ///< proposed name in, chosen name out
 };
 
 /// Every modal interaction of the program goes through this seam, so tests can answer them

@@ -3,14 +3,12 @@
 namespace platform {
 
 FileDialogSpec::FileDialogSpec(const QString &name, Kind kind, QObject *parent)
-    : QObject(parent), m_kind(kind)
-{
+    : QObject(parent), m_kind(kind) {
     setObjectName(name);
     m_request.objectName = name;
 }
 
-bool FileDialogSpec::execute()
-{
+bool FileDialogSpec::execute() {
     switch (m_kind) {
     case Kind::Open:
         return dialogs().openFile(m_request);

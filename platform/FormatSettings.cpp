@@ -4,8 +4,7 @@ namespace platform {
 namespace {
 
 // The first character of a format that is not a field letter: the separator it uses.
-QChar separatorIn(const QString &format, QChar fallback)
-{
+QChar separatorIn(const QString &format, QChar fallback) {
     for (const QChar c : format)
         if (!c.isLetter() && c != QLatin1Char(' ') && c != QLatin1Char('\''))
             return c;
@@ -14,8 +13,7 @@ QChar separatorIn(const QString &format, QChar fallback)
 
 } // namespace
 
-FormatSettings FormatSettings::fromLocale(const QLocale &locale)
-{
+FormatSettings FormatSettings::fromLocale(const QLocale &locale) {
     FormatSettings s;
     s.decimalSeparator = locale.decimalPoint().at(0);
     const QString group = locale.groupSeparator();
@@ -26,8 +24,7 @@ FormatSettings FormatSettings::fromLocale(const QLocale &locale)
     return s;
 }
 
-FormatSettings &FormatSettings::programWide()
-{
+FormatSettings &FormatSettings::programWide() {
     static FormatSettings settings = fromLocale(QLocale::system());
     return settings;
 }

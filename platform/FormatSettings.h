@@ -26,8 +26,7 @@ struct FormatSettings {
 class DecimalSeparatorGuard {
 public:
     explicit DecimalSeparatorGuard(QChar separator)
-        : m_saved(FormatSettings::programWide().decimalSeparator)
-    {
+        : m_saved(FormatSettings::programWide().decimalSeparator) {
         FormatSettings::programWide().decimalSeparator = separator;
     }
     ~DecimalSeparatorGuard() { FormatSettings::programWide().decimalSeparator = m_saved; }

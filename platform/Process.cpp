@@ -10,8 +10,7 @@
 
 namespace platform {
 
-QStringList splitCommandLine(const QString &commandLine)
-{
+QStringList splitCommandLine(const QString &commandLine) {
     QStringList words;
     QString word;
     bool inWord = false;
@@ -41,8 +40,7 @@ QStringList splitCommandLine(const QString &commandLine)
     return words;
 }
 
-int runHiddenAndWait(const QString &commandLine)
-{
+int runHiddenAndWait(const QString &commandLine) {
     QStringList words = splitCommandLine(commandLine);
     if (words.isEmpty())
         throw OsError(ENOENT, QString::fromLocal8Bit(std::strerror(ENOENT)));
@@ -50,8 +48,7 @@ int runHiddenAndWait(const QString &commandLine)
     return runHiddenAndWait(program, words);
 }
 
-int runHiddenAndWait(const QString &program, const QStringList &arguments)
-{
+int runHiddenAndWait(const QString &program, const QStringList &arguments) {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);

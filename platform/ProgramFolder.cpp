@@ -5,15 +5,13 @@
 
 namespace platform {
 namespace {
-QString &overridePath()
-{
+QString &overridePath() {
     static QString path;
     return path;
 }
 } // namespace
 
-QString programFilePath()
-{
+QString programFilePath() {
     if (!overridePath().isEmpty())
         return overridePath();
     if (QCoreApplication::instance())
@@ -21,6 +19,8 @@ QString programFilePath()
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
 }
 
-void setProgramFileOverride(const QString &fullPath) { overridePath() = fullPath; }
+void setProgramFileOverride(const QString &fullPath) {
+    overridePath() = fullPath;
+}
 
 } // namespace platform

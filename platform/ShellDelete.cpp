@@ -10,16 +10,14 @@
 namespace platform {
 namespace {
 
-bool onlyStarsAndDots(const QString &s, int from)
-{
+bool onlyStarsAndDots(const QString &s, int from) {
     for (int i = from; i < s.size(); ++i)
         if (s.at(i) != QLatin1Char('*') && s.at(i) != QLatin1Char('.'))
             return false;
     return true;
 }
 
-bool matchFrom(const QString &p, int pi, const QString &n, int ni)
-{
+bool matchFrom(const QString &p, int pi, const QString &n, int ni) {
     while (pi < p.size()) {
         const QChar c = p.at(pi);
         if (c == QLatin1Char('*')) {
@@ -38,8 +36,7 @@ bool matchFrom(const QString &p, int pi, const QString &n, int ni)
     return ni == n.size();
 }
 
-bool removeEntry(const QFileInfo &entry, bool toTrash)
-{
+bool removeEntry(const QFileInfo &entry, bool toTrash) {
     const QString path = entry.absoluteFilePath();
     if (toTrash)
         return QFile::moveToTrash(path);
@@ -50,13 +47,11 @@ bool removeEntry(const QFileInfo &entry, bool toTrash)
 
 } // namespace
 
-bool wildcardMatch(const QString &pattern, const QString &name)
-{
+bool wildcardMatch(const QString &pattern, const QString &name) {
     return matchFrom(pattern, 0, name, 0);
 }
 
-bool shellDelete(const QStringList &patterns, bool toTrash)
-{
+bool shellDelete(const QStringList &patterns, bool toTrash) {
     bool ok = true;
     for (const QString &pattern : patterns) {
         const int slash = pattern.lastIndexOf(QLatin1Char('/'));
@@ -64,8 +59,8 @@ bool shellDelete(const QStringList &patterns, bool toTrash)
         const QString mask = pattern.mid(slash + 1);
         if (!folder.exists())
             continue;
-        const auto entries =
-            folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const auto entries = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                  QDir::NoDotAndDotDot);
         for (const QFileInfo &entry : entries)
             if (wildcardMatch(mask, entry.fileName()) && !removeEntry(entry, toTrash))
                 ok = false;
@@ -73,8 +68,7 @@ bool shellDelete(const QStringList &patterns, bool toTrash)
     return ok;
 }
 
-void shellDeleteFolder(const QString &folder)
-{
+void shellDeleteFolder(const QString &folder) {
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(folder).toStdString()), ec);
 }

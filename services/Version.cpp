@@ -2,8 +2,7 @@
 
 #include <QStringList>
 
-QString GetVersionAplicacion()
-{
+QString GetVersionAplicacion() {
     QStringList parts = QStringLiteral(VORTELAN_VERSION).split(QLatin1Char('.'));
     while (parts.size() < 4)
         parts << QStringLiteral("0");

@@ -24,8 +24,8 @@ public:
     std::vector<platform::FileDialogRequest> fileRequests;
     std::function<void(const Message &)> onMessage;
 
-    unsigned messageBox(const QString &text, platform::MessageType type, unsigned buttons) override
-    {
+    unsigned messageBox(const QString &text, platform::MessageType type,
+                        unsigned buttons) override {
         messages.push_back({text, type, buttons});
         if (onMessage)
             onMessage(messages.back());
@@ -44,8 +44,7 @@ public:
     bool savePicture(platform::FileDialogRequest &request) override { return answer(request); }
     bool printerSetup(QPrinter &) override { return false; }
 
-    QStringList messageTexts() const
-    {
+    QStringList messageTexts() const {
         QStringList texts;
         for (const Message &m : messages)
             texts << m.text;
@@ -53,8 +52,7 @@ public:
     }
 
 private:
-    bool answer(platform::FileDialogRequest &request)
-    {
+    bool answer(platform::FileDialogRequest &request) {
         fileRequests.push_back(request);
         if (files.empty())
             return false;
@@ -70,8 +68,7 @@ private:
 /// Installs a ScriptedDialogs for the lifetime of the guard and gives access to it.
 class ScopedDialogs {
 public:
-    ScopedDialogs()
-    {
+    ScopedDialogs() {
         auto dialogs = std::make_unique<ScriptedDialogs>();
         m_dialogs = dialogs.get();
         m_previous = platform::setDialogs(std::move(dialogs));

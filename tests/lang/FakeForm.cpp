@@ -36,7 +36,9 @@ FakeForm::FakeForm(const QString &name) : m_name(name) {
     tsDos = add(new QWidget, "tsDos");
     pcPaginas->addTab(tsUno, QStringLiteral("Página uno"));
     pcPaginas->addTab(tsDos, QStringLiteral("Página 2"));
-    odTrack = add(new platform::FileDialogSpec(QStringLiteral("odTrack"), platform::FileDialogSpec::Kind::Open, this), "odTrack");
+    odTrack = add(new platform::FileDialogSpec(QStringLiteral("odTrack"),
+                                               platform::FileDialogSpec::Kind::Open, this),
+                  "odTrack");
     odTrack->setFilter(QStringLiteral("GPX (*.gpx)|*.gpx"));
     rpRuta = add(new RibbonPageStub(this), "rpRuta");
     rpRuta->setCaption(QStringLiteral("&Rutas"));
