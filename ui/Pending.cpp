@@ -2,33 +2,51 @@
 #include "ui/FormMain.h"
 
 #include "platform/Ribbon.h"
+#include "track/Procedures.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 
-void TFMain::setTipoRuta(TTipoRuta value) { FTipoRuta = value; }
-
-bool TFMain::trackRecordSetOpen() const { return false; }
-
-void TFMain::CargarTrack(const QString &fileName) { Q_UNUSED(fileName); }
-
-void TFMain::ActionAbrirTrackExecute() {}
-
-void TFMain::ActionCerrarRutaExecute() {}
-
-void TFMain::RibbonMainRecentItemClick(const QString &caption, const QString &fileName)
-{
-    Q_UNUSED(caption);
-    Q_UNUSED(fileName);
+void TFMain::setTipoRuta(TTipoRuta value) {
+    FTipoRuta = value;
 }
 
-void TFMain::AnadirReciente(const QString &fileName) { Q_UNUSED(fileName); }
+// Track views built by the load, each once its own part stands.
+void TFMain::CrearGraficoRuta() {}
 
-void TFMain::MarcarPuntoGraficos(int index) { Q_UNUSED(index); }
+void TFMain::CrearGraficoAltura() {}
 
-void TFMain::AjustarGraficoAncho(QWidget *graph) { Q_UNUSED(graph); }
+void TFMain::CrearGraficoVelocidad() {}
 
-void TFMain::outcbConfigEstiloChange(QObject *sender)
-{
+void TFMain::PintarPerfil() {}
+
+void TFMain::CargarGoogleMaps() {}
+
+void TFMain::LanzarIBPIndex() {}
+
+// The close-route command's share of the web views, the profile chart and the diagrams.
+void TFMain::navigateWebViewsBlank() {}
+
+void TFMain::clearChartAndDiagrams() {}
+
+// Stands in for ImportarTrack until the conversion page exists: it names the GPX file beside
+// the source as the conversion would, and fails as a conversion without a format table does.
+bool TFMain::importTrack(const QString &fileName, QString &gpxName) {
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    gpxName = (dot < 0 ? fileName : fileName.left(dot)) + QStringLiteral(".GPX");
+    EjecutarYEsperar(QString());
+    return QFileInfo::exists(gpxName);
+}
+
+void TFMain::MarcarPuntoGraficos(int index) {
+    Q_UNUSED(index);
+}
+
+void TFMain::AjustarGraficoAncho(QWidget *graph) {
+    Q_UNUSED(graph);
+}
+
+void TFMain::outcbConfigEstiloChange(QObject *sender) {
     Q_UNUSED(sender);
     const int position = outcbConfigEstilo->currentIndex();
     if (position >= 0 && position <= 2)
@@ -37,4 +55,6 @@ void TFMain::outcbConfigEstiloChange(QObject *sender)
 
 void TFMain::CargarFormatosConversion() {}
 
-void TFMain::ActionBuscarUpdatesExecute(QObject *sender) { Q_UNUSED(sender); }
+void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
+    Q_UNUSED(sender);
+}
