@@ -7,9 +7,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 
-void TFMain::setTipoRuta(TTipoRuta value) {
-    FTipoRuta = value;
-}
+void TFMain::setTipoRuta(TTipoRuta value) { FTipoRuta = value; }
 
 // Track views built by the load, each once its own part stands.
 void TFMain::CrearGraficoRuta() {}
@@ -31,22 +29,20 @@ void TFMain::clearChartAndDiagrams() {}
 
 // Stands in for ImportarTrack until the conversion page exists: it names the GPX file beside
 // the source as the conversion would, and fails as a conversion without a format table does.
-bool TFMain::importTrack(const QString &fileName, QString &gpxName) {
+bool TFMain::importTrack(const QString &fileName, QString &gpxName)
+{
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     gpxName = (dot < 0 ? fileName : fileName.left(dot)) + QStringLiteral(".GPX");
     EjecutarYEsperar(QString());
     return QFileInfo::exists(gpxName);
 }
 
-void TFMain::MarcarPuntoGraficos(int index) {
-    Q_UNUSED(index);
-}
+void TFMain::MarcarPuntoGraficos(int index) { Q_UNUSED(index); }
 
-void TFMain::AjustarGraficoAncho(QWidget *graph) {
-    Q_UNUSED(graph);
-}
+void TFMain::AjustarGraficoAncho(QWidget *graph) { Q_UNUSED(graph); }
 
-void TFMain::outcbConfigEstiloChange(QObject *sender) {
+void TFMain::outcbConfigEstiloChange(QObject *sender)
+{
     Q_UNUSED(sender);
     const int position = outcbConfigEstilo->currentIndex();
     if (position >= 0 && position <= 2)
@@ -55,6 +51,4 @@ void TFMain::outcbConfigEstiloChange(QObject *sender) {
 
 void TFMain::CargarFormatosConversion() {}
 
-void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
-    Q_UNUSED(sender);
-}
+void TFMain::ActionBuscarUpdatesExecute(QObject *sender) { Q_UNUSED(sender); }

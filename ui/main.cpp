@@ -4,7 +4,8 @@
 
 #include <memory>
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     platform::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vortelan "));

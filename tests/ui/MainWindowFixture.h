@@ -17,11 +17,13 @@
 /// A main window in a program folder of its own (a temporary folder), with scripted dialogs.
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(m_folder.isValid());
         platform::setProgramFileOverride(programFile());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         m_formData.reset();
         FormData = nullptr;
         m_window.reset();
@@ -34,7 +36,8 @@ protected:
     QString iniFile() const { return folder() + QStringLiteral("Vortelan.ini"); }
 
     /// Creates the window, shows it and lets the deferred start run.
-    TFMain &start(const QStringList &arguments = {}) {
+    TFMain &start(const QStringList &arguments = {})
+    {
         m_window = std::make_unique<TFMain>();
         FMain = m_window.get();
         m_formData = std::make_unique<TFormData>(*m_window);
@@ -46,13 +49,15 @@ protected:
         return *m_window;
     }
 
-    void settle() {
+    void settle()
+    {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     /// Closes the window answering the close question with `answer`.
-    void closeAnswering(unsigned answer) {
+    void closeAnswering(unsigned answer)
+    {
         m_dialogs->answers.push_back(answer);
         m_window->close();
         settle();
