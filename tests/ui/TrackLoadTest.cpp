@@ -8,9 +8,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QUrl>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -306,9 +310,17 @@ TEST_F(TrackLoadTest, OpenCommandDoesNothingWhenCancelledOrTheFileIsGone) {
     EXPECT_EQ(m_dialogs->fileRequests[0].title, QStringLiteral("Seleccione el fichero de ruta"));
 }
 
-TEST_F(TrackLoadTest, DroppedFileLoadsWithoutClosingTheRouteFirst) {
+TEST_F(TrackLoadTest, FileDroppedOnThePanelLoadsWithoutClosingTheRouteFirst) {
     const QString file = track();
-    w->TratarDropFiles({file});
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    QWidget *target = w->mmPanelInfo->viewport();
+    const QPointF at(5, 5);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
     expectShown(file);
     EXPECT_TRUE(log().contains(QStringLiteral("iniciando Add")));
     EXPECT_FALSE(log().contains(QStringLiteral("Abrir la ruta: ")));
