@@ -352,4 +352,23 @@ TEST_F(TrackLoadTest, ASecondLoadOrACloseWhileALoadRunsIsRefused) {
     expectShown(good);
 }
 
+TEST_F(TrackLoadTest, LoadOverAShownTrackEmptiesTheRecordSetsItself) {
+    const QString a = track(QStringLiteral("a.gpx"));
+    const QString b = writeTrack(
+        QStringLiteral("b.gpx"),
+        "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"Other\"><trk><name>B</name>"
+        "<trkseg><trkpt lat=\"1.5\" lon=\"2.5\"><ele>3</ele><time></time></trkpt>"
+        "</trkseg></trk></gpx>\n");
+    w->CargarTrack(a);
+    w->CargarTrack(b);
+    EXPECT_TRUE(log().contains(QStringLiteral("Datos de los Dataset vacíos...")));
+    EXPECT_EQ(w->TrackPath(), b);
+    EXPECT_EQ(header("dbedtCreator"), QStringLiteral("Other"));
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("1.5"));
+    EXPECT_EQ(cell(0, 4), QString());
+    EXPECT_EQ(cell(0, 5), QString());
+    EXPECT_EQ(w->RibbonMain->recentItems().size(), 2);
+}
+
 } // namespace
