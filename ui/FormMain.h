@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ComponentOwner.h"
+#include "track/FormData.h"
 
 #include <QEvent>
 #include <QList>
@@ -22,6 +23,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollBar;
 class QSpinBox;
+class QTableView;
 class QTabWidget;
 class QTimer;
 class QWidget;
@@ -31,6 +33,7 @@ namespace platform {
 class ColorBox;
 class FileDialogSpec;
 class FormStorage;
+class LabeledEdit;
 class Ribbon;
 class RibbonGroup;
 class RibbonPage;
@@ -50,7 +53,7 @@ class TrackDataSet;
 constexpr int WM_AFTERSHOW = 8865;
 
 /// The main window. Its methods are defined in several files, one per area of the window.
-class TFMain : public QMainWindow, public platform::ComponentOwner {
+class TFMain : public QMainWindow, public platform::ComponentOwner, public DataFormHost {
     Q_OBJECT
 
 public:
@@ -80,6 +83,12 @@ public:
     QString formName() const override { return QStringLiteral("FMain"); }
     QObject *formObject() override { return this; }
     const QList<QObject *> &components() const override { return m_components; }
+
+    // DataFormHost
+    void log(const QString &text, bool withTime) override { _Log(text, withTime); }
+    void showError(const QString &text) override;
+    /// Binds the data page to the data form, which the program creates after the window.
+    void dataFormCreated(TFormData &form);
 
     /// Finds a component by its name; null when there is none.
     QObject *component(const QString &name) const;
@@ -129,6 +138,15 @@ public:
     void ActionCerrarRutaExecute();
     void RibbonMainRecentItemClick(const QString &caption, const QString &fileName);
     void AnadirReciente(const QString &fileName);
+    bool trackLoadRunning() const { return m_loadingTrack; }
+
+    // Track views
+    void CrearGraficoRuta();
+    void CrearGraficoAltura();
+    void CrearGraficoVelocidad();
+    void PintarPerfil();
+    void CargarGoogleMaps();
+    void LanzarIBPIndex();
 
     // Graphs
     void MarcarPuntoGraficos(int index);
@@ -182,6 +200,8 @@ public:
     QPlainTextEdit *mmCuadroMensajes = nullptr;
     QPlainTextEdit *mmLog = nullptr;
     QLineEdit *edtDistanciaRuta = nullptr;
+    QList<platform::LabeledEdit *> trackHeaderEdits; ///< bound to dsTrack by "DataField"
+    QTableView *DBGrid1 = nullptr;
 
     // Diagram page
     QWidget *pnlTitulo = nullptr, *pnlGraficoDatos = nullptr, *pnlAnimacion = nullptr;
@@ -258,6 +278,9 @@ private:
     QList<QObject *> trackCommands() const;
     int themeListPosition() const;
     bool trackRecordSetOpen() const;
+    void navigateWebViewsBlank();
+    void clearChartAndDiagrams();
+    bool refuseWhileLoading(const QString &fileName);
     void installDropTarget();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -266,6 +289,7 @@ private:
     bool m_closing = false;
     bool m_shownOnce = false;
     QStringList m_arguments;
+    bool m_loadingTrack = false;
 
 public:
     // Data model

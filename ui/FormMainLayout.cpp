@@ -5,6 +5,7 @@
 
 #include "platform/ColorBox.h"
 #include "platform/FileDialogSpec.h"
+#include "platform/LabeledEdit.h"
 #include "platform/Ribbon.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -344,9 +347,48 @@ void TFMain::buildCentralPages()
     buildInfoPanel();
 }
 
+namespace {
+
+struct HeaderEditSpec {
+    const char *name;
+    const char *field;
+    const char *caption;
+};
+
+const HeaderEditSpec kHeaderEdits[] = {
+    {"dbedtCreator", "creator", "Creador"},   {"dbedtVersion", "version", "Versión"},
+    {"dbedtText", "text", "Texto"},           {"dbedtHref", "href", "Enlace"},
+    {"dbedtXsi", "xsi", "Esquema"},           {"dbedtName", "name", "Nombre"},
+    {"dbedtTime", "time", "Fecha y hora"},    {"dbedtMaxLat", "maxlat", "Latitud máxima"},
+    {"dbedtMaxLon", "maxlon", "Longitud máxima"}, {"dbedtMinLat", "minlat", "Latitud mínima"},
+    {"dbedtMinLon", "minlon", "Longitud mínima"},
+};
+
+} // namespace
+
 void TFMain::buildDataPage()
 {
     auto *layout = new QVBoxLayout(tsDatosRuta);
+    auto *header = new QGridLayout;
+    int cell = 0;
+    for (const HeaderEditSpec &spec : kHeaderEdits) {
+        auto *edit = make<platform::LabeledEdit>(QString::fromLatin1(spec.name), tsDatosRuta);
+        edit->editLabel()->setText(QString::fromUtf8(spec.caption));
+        edit->edit()->setReadOnly(true);
+        edit->setProperty("DataField", QString::fromLatin1(spec.field));
+        trackHeaderEdits << edit;
+        header->addWidget(edit, cell / 4, cell % 4);
+        ++cell;
+    }
+    layout->addLayout(header);
+    DBGrid1 = make<QTableView>(QStringLiteral("DBGrid1"), tsDatosRuta);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setWordWrap(false);
+    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DBGrid1->verticalHeader()->setVisible(false);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    layout->addWidget(DBGrid1, 1);
     edtDistanciaRuta = make<QLineEdit>(QStringLiteral("edtDistanciaRuta"), tsDatosRuta);
     edtDistanciaRuta->setReadOnly(true);
     layout->addWidget(edtDistanciaRuta);
@@ -360,7 +402,6 @@ void TFMain::buildDataPage()
                        "Espere un momento, por favor...\n"));
     mmCuadroMensajes->setVisible(false);
     layout->addWidget(mmCuadroMensajes);
-    layout->addStretch();
 }
 
 void TFMain::buildDiagramPage()

@@ -2,27 +2,33 @@
 #include "ui/FormMain.h"
 
 #include "platform/Ribbon.h"
+#include "track/Procedures.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 
 void TFMain::setTipoRuta(TTipoRuta value) { FTipoRuta = value; }
 
-bool TFMain::trackRecordSetOpen() const { return false; }
+// Track views built by the load, each once its own part stands.
+void TFMain::CrearGraficoRuta() {}
 
-void TFMain::CargarTrack(const QString &fileName) { Q_UNUSED(fileName); }
+void TFMain::CrearGraficoAltura() {}
 
-void TFMain::ActionAbrirTrackExecute() {}
+void TFMain::CrearGraficoVelocidad() {}
 
-void TFMain::ActionCerrarRutaExecute() {}
+void TFMain::PintarPerfil() {}
 
-void TFMain::RibbonMainRecentItemClick(const QString &caption, const QString &fileName)
-{
-    Q_UNUSED(caption);
-    Q_UNUSED(fileName);
-}
+void TFMain::CargarGoogleMaps() {}
 
-void TFMain::AnadirReciente(const QString &fileName) { Q_UNUSED(fileName); }
+void TFMain::LanzarIBPIndex() {}
 
+// The close-route command's share of the web views, the profile chart and the diagrams.
+void TFMain::navigateWebViewsBlank() {}
+
+void TFMain::clearChartAndDiagrams() {}
+
+// Stands in for ImportarTrack until the conversion page exists: it names the GPX file beside
+// the source as the conversion would, and fails as a conversion without a format table does.
 void TFMain::MarcarPuntoGraficos(int index) { Q_UNUSED(index); }
 
 void TFMain::AjustarGraficoAncho(QWidget *graph) { Q_UNUSED(graph); }

@@ -1,4 +1,5 @@
 #include "platform/Application.h"
+#include "track/FormData.h"
 #include "ui/FormMain.h"
 
 #include <memory>
@@ -10,8 +11,13 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vortelan "));
     auto mainWindow = std::make_unique<TFMain>();
     FMain = mainWindow.get();
+    auto formData = std::make_unique<TFormData>(*mainWindow);
+    FormData = formData.get();
+    mainWindow->dataFormCreated(*formData);
     mainWindow->show();
     const int result = app.exec();
+    formData.reset();
+    FormData = nullptr;
     mainWindow.reset();
     FMain = nullptr;
     return result;

@@ -2,6 +2,7 @@
 
 #include "ScriptedDialogs.h"
 #include "platform/ProgramFolder.h"
+#include "track/FormData.h"
 #include "ui/FormMain.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ protected:
                     folder() + QStringLiteral("DataCnv.s3db"));
     }
     void TearDown() override {
+        m_formData.reset();
+        FormData = nullptr;
         m_window.reset();
         FMain = nullptr;
         platform::setProgramFileOverride(QString());
@@ -41,6 +44,9 @@ protected:
         Window &result = *window;
         m_window = std::move(window);
         FMain = m_window.get();
+        m_formData = std::make_unique<TFormData>(*m_window);
+        FormData = m_formData.get();
+        m_window->dataFormCreated(*m_formData);
         m_window->setArguments(QStringList{programFile()} + arguments);
         m_window->show();
         settle();
@@ -64,4 +70,5 @@ protected:
     QTemporaryDir m_folder;
     ScopedDialogs m_dialogs;
     std::unique_ptr<TFMain> m_window;
+    std::unique_ptr<TFormData> m_formData;
 };

@@ -1,0 +1,26 @@
+#include "ui/HeaderEditsBinding.h"
+
+#include "platform/LabeledEdit.h"
+#include "track/DataSource.h"
+
+HeaderEditsBinding::HeaderEditsBinding(track::DataSource &source,
+                                       QList<platform::LabeledEdit *> edits, QObject *parent)
+    : QObject(parent), m_source(&source) {
+    for (platform::LabeledEdit *edit : edits)
+        m_edits << edit;
+    connect(&source, &track::DataSource::dataSetChanged, this, &HeaderEditsBinding::refresh);
+    connect(&source, &track::DataSource::recordChanged, this, &HeaderEditsBinding::refresh);
+    connect(&source, &QObject::destroyed, this, &HeaderEditsBinding::refresh);
+    refresh();
+}
+
+void HeaderEditsBinding::refresh() {
+    const track::TrackDataSet *set = m_source ? m_source->dataSet() : nullptr;
+    const bool onRecord = set && set->active() && !set->eof();
+    for (const QPointer<platform::LabeledEdit> &edit : m_edits) {
+        if (!edit)
+            continue;
+        const int field = onRecord ? set->fieldIndex(edit->property("DataField").toString()) : -1;
+        edit->setText(field >= 0 ? set->fieldText(field) : QString());
+    }
+}

@@ -1,0 +1,231 @@
+// The road of one track through the window: open command, recent list, load and close route.
+#include "ui/FormMain.h"
+
+#include "lang/Language.h"
+#include "platform/Dialogs.h"
+#include "platform/FileDialogSpec.h"
+#include "platform/Ribbon.h"
+#include "track/PointTableModel.h"
+#include "ui/HeaderEditsBinding.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+// Fills the "%s" placeholders of a message in order.
+QString fillPlaceholders(QString text, const QStringList &values) {
+    int from = 0;
+    for (const QString &value : values) {
+        const int at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
+// Marks a track load as running for as long as it lives.
+class LoadGuard {
+public:
+    explicit LoadGuard(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~LoadGuard() { m_flag = false; }
+    LoadGuard(const LoadGuard &) = delete;
+    LoadGuard &operator=(const LoadGuard &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+void TFMain::showError(const QString &text) {
+    platform::dialogs().messageBox(text, platform::MessageType::Error, platform::Ok);
+}
+
+void TFMain::dataFormCreated(TFormData &form) {
+    new HeaderEditsBinding(form.dsTrack, trackHeaderEdits, this);
+    DBGrid1->setModel(new track::PointTableModel(&form.dsPoints, DBGrid1));
+}
+
+bool TFMain::trackRecordSetOpen() const {
+    return FormData && FormData->cdsTrack.active();
+}
+
+bool TFMain::refuseWhileLoading(const QString &fileName) {
+    if (!m_loadingTrack)
+        return false;
+    // The views of the running load are half built and read the record sets as they go: a
+    // second load or a close now would pull the data from under them.
+    _Log(QStringLiteral("Carga de ruta en curso; se descarta: ") + fileName, true);
+    return true;
+}
+
+void TFMain::CargarTrack(const QString &fileName) {
+    if (fileName.contains(QLatin1Char('%'))) {
+        const QString text = TraducirTexto(
+            QStringLiteral("_STR_MI_NFILE_ERROR"),
+            QStringLiteral("Se ha encontrado un caracter extraño en el nombre del fichero (%s). "
+                           "Modifique el nombre y vuelva a cargar la ruta.\r\n\r\nFichero: %s"));
+        platform::dialogs().messageBox(fillPlaceholders(text, {QStringLiteral("%"), fileName}),
+                                       platform::MessageType::Warning, platform::Ok);
+        return;
+    }
+    if (refuseWhileLoading(fileName))
+        return;
+    LoadGuard guard(m_loadingTrack);
+    _Log(QStringLiteral("iniciando Add"), true);
+
+    QString file = fileName;
+    const int dot = file.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : file.mid(dot);
+    if (extension.compare(QLatin1String(".GPX"), Qt::CaseInsensitive) != 0) {
+        _Log(QStringLiteral("Importando"), true);
+        MostrarPanelInfo(tiConvert, true);
+        _Log(QStringLiteral("Se va a importar"), true);
+        QString gpxName;
+        const bool imported = ImportarTrack(file, gpxName);
+        _Log(QStringLiteral("Se ha importado el track"), true);
+        file = gpxName;
+        MostrarPanelInfo(tiConvert, false);
+        if (!imported) {
+            MostrarPanelInfo(tiArrastre, true);
+            return;
+        }
+    }
+
+    RibbonMain->setActivePage(rpRuta);
+    pcCentral->setCurrentWidget(tsDatosRuta);
+    FTrackPath = file;
+    FormData->cdsPoints.disableControls();
+    FormData->cdsTrack.disableControls();
+    const auto attachAgain = [this] {
+        if (auto *title = qobject_cast<QLabel *>(pnlTitulo))
+            title->setText(QString(10, QLatin1Char(' ')) + FTrackPath);
+        else
+            pnlTitulo->setProperty("caption", QString(10, QLatin1Char(' ')) + FTrackPath);
+        pcCentral->setCurrentWidget(tsDatosRuta);
+        pcCentral->setVisible(true);
+        FormData->cdsPoints.enableControls();
+        FormData->cdsTrack.enableControls();
+    };
+    try {
+        if (FormData->cdsTrack.active()) {
+            FormData->cdsPoints.emptyDataSet();
+            FormData->cdsTrack.emptyDataSet();
+            FormData->cdsPoints.close();
+            FormData->cdsTrack.close();
+            _Log(QStringLiteral("Datos de los Dataset vacíos..."), true);
+        }
+        FormData->XMLTransformProvider1.setXMLDataFile(FTrackPath);
+        _Log(QStringLiteral("XMLDataFile= ") + FTrackPath, true);
+        _Log(QStringLiteral("+ FormData.OpenData"), true);
+        FormData->OpenData();
+        _Log(QStringLiteral("- FormData.OpenData"), true);
+        // A file the data form could not read leaves the points closed: reading them fails
+        // here with the record set's own error, before any view is half built from nothing.
+        FormData->cdsPoints.first();
+        MostrarPanelInfo(tiArrastre, false);
+        pnlArrastrar->setVisible(false);
+        pcCentral->setCurrentWidget(tsDatosRuta);
+        pcCentral->setVisible(true);
+        _Log(QStringLiteral("Se va a cargar la ruta..."), true);
+        _Log(QStringLiteral("Se va a crear la ruta gráficamente..."), true);
+        CrearGraficoRuta();
+        _Log(QStringLiteral("Se va a crear el gráfico de altura..."), true);
+        CrearGraficoAltura();
+        _Log(QStringLiteral("Se va a crear el gráfico de velocidad..."), true);
+        CrearGraficoVelocidad();
+        _Log(QStringLiteral("Completados gráficos"), true);
+        FormResize();
+        _Log(QStringLiteral("Lanza la carga de Google Maps..."), true);
+        CargarGoogleMaps();
+        pcCentral->setCurrentWidget(tsGoogleMaps);
+        _Log(QStringLiteral("Pintar el perfil de ruta..."), true);
+        PintarPerfil();
+        ActivarAcciones(true);
+        VerPaginasRibbon(true);
+        AnadirReciente(FTrackPath);
+    } catch (...) {
+        attachAgain();
+        throw;
+    }
+    attachAgain();
+    _Log(QStringLiteral("Iniciar el Query a IBPIndex..."), true);
+    LanzarIBPIndex();
+}
+
+void TFMain::ActionAbrirTrackExecute() {
+    if (refuseWhileLoading(QString()))
+        return;
+    if (!oDialog->execute())
+        return;
+    const QString fileName = oDialog->fileName();
+    if (!QFileInfo::exists(fileName))
+        return;
+    action(QStringLiteral("ActionCerrarRuta"))->trigger();
+    _Log(QStringLiteral("Abrir la ruta: ") + fileName, false);
+    CargarTrack(fileName);
+}
+
+void TFMain::AnadirReciente(const QString &fileName) {
+    RibbonMain->addRecentItem(QFileInfo(fileName).fileName(), fileName);
+    RibbonMain->applicationMenu()->setToolTipsVisible(true);
+}
+
+void TFMain::RibbonMainRecentItemClick(const QString &caption, const QString &fileName) {
+    Q_UNUSED(caption);
+    if (refuseWhileLoading(fileName))
+        return;
+    action(QStringLiteral("ActionCerrarRuta"))->trigger();
+    if (QFileInfo::exists(fileName))
+        CargarTrack(fileName);
+}
+
+void TFMain::ActionCerrarRutaExecute() {
+    if (refuseWhileLoading(FTrackPath))
+        return;
+    TimerAnim->stop();
+    FStateFlags &= ~unsigned(sfGoPlay);
+    FTrackPath.clear();
+    if (FormData && FormData->cdsTrack.active()) {
+        FormData->cdsPoints.emptyDataSet();
+        FormData->cdsTrack.emptyDataSet();
+        FormData->cdsPoints.close();
+        FormData->cdsTrack.close();
+    }
+    pList->clear();
+    if (FormData)
+        FormData->XMLTransformProvider1.setXMLDataFile(QString());
+    pcCentral->setCurrentWidget(tsDatosRuta);
+    pcCentral->setVisible(false);
+    MostrarPanelInfo(tiArrastre, true);
+    ActivarAcciones(false);
+    VerPaginasRibbon(false);
+    DistanciaTotal = 0;
+    edtDistanciaRuta->clear();
+    AlturaMaxima = 0;
+    VelocidadMaxima = 0;
+    sbAnimacion->setMaximum(0);
+    EstaAnimando = false;
+    animIndex = 0;
+    navigateWebViewsBlank();
+    rpGoogleMaps->setCaption(
+        TraducirTexto(QStringLiteral("_STR_GENERANDO"), QStringLiteral("Generando...")));
+    rpIBPIndex->setCaption(
+        TraducirTexto(QStringLiteral("_STR_CALCULANDO"), QStringLiteral("Calculando...")));
+    IBPIndexPDFFilename.clear();
+    IBPIndexPage.clear();
+    clearChartAndDiagrams();
+    liRuta = nullptr;
+    pbarMain->setValue(0);
+}
