@@ -387,6 +387,7 @@ void TFMain::buildDataPage()
     DBGrid1->setWordWrap(false);
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DBGrid1->verticalHeader()->setVisible(false);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     layout->addWidget(DBGrid1, 1);
     edtDistanciaRuta = make<QLineEdit>(QStringLiteral("edtDistanciaRuta"), tsDatosRuta);
