@@ -25,10 +25,13 @@ class QSpinBox;
 class QTabWidget;
 class QTimer;
 class QWidget;
+class ProfileChart;
+class QPrinter;
 class TTrackNode;
 
 namespace platform {
 class ColorBox;
+class Diagram;
 class FileDialogSpec;
 class FormStorage;
 class Ribbon;
@@ -121,9 +124,17 @@ public:
     void RibbonMainRecentItemClick(const QString &caption, const QString &fileName);
     void AnadirReciente(const QString &fileName);
 
-    // Graphs
+    // Altitude and speed graphs, profile chart
+    void CrearGraficoAltura();
+    void CrearGraficoVelocidad();
+    void AjustarGraficoAncho(platform::Diagram *graph);
     void MarcarPuntoGraficos(int index);
-    void AjustarGraficoAncho(QWidget *graph);
+    void PintarPerfil();
+    void ActionPerfilVerRellenoExecute();
+    void cbZoomPerfilChange();
+    void sgVelocidadClick();
+    void ActionImprimirPerfilExecute();
+    void ActionGrabarPerfilImagenExecute();
 
     // Themes
     void outcbConfigEstiloChange(QObject *sender);
@@ -156,12 +167,12 @@ public:
     QWidget *pnlTitulo = nullptr, *pnlGraficoDatos = nullptr, *pnlAnimacion = nullptr;
     QWidget *sgTrack = nullptr;
     QWidget *pnlGraficosAux = nullptr, *pnlAuxAltura = nullptr, *pnlAuxVelocidad = nullptr;
-    QWidget *sgAltura = nullptr, *sgVelocidad = nullptr;
+    platform::Diagram *sgAltura = nullptr, *sgVelocidad = nullptr;
     QScrollBar *sbAnimacion = nullptr, *sbVElocidad = nullptr;
     QLabel *lblAnim = nullptr;
 
     // Profile, web pages, export
-    QWidget *dbchtPerfil = nullptr;
+    ProfileChart *dbchtPerfil = nullptr;
     QWidget *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
     QWidget *pnlanim = nullptr;
     QLabel *imgAnim = nullptr;
@@ -207,6 +218,8 @@ private:
     void buildDataPage();
     void buildDiagramPage();
     void buildOtherPages();
+    platform::Diagram *makeAuxGraph(const QString &name, QWidget *panel, const QString &title);
+    void bindGraphs();
     void buildConfigPage();
     void buildInfoPanel();
     void buildStatusBar();

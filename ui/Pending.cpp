@@ -23,10 +23,6 @@ void TFMain::RibbonMainRecentItemClick(const QString &caption, const QString &fi
 
 void TFMain::AnadirReciente(const QString &fileName) { Q_UNUSED(fileName); }
 
-void TFMain::MarcarPuntoGraficos(int index) { Q_UNUSED(index); }
-
-void TFMain::AjustarGraficoAncho(QWidget *graph) { Q_UNUSED(graph); }
-
 void TFMain::outcbConfigEstiloChange(QObject *sender)
 {
     Q_UNUSED(sender);
