@@ -187,8 +187,7 @@ void TFMain::MarcarPuntoGraficos(int index) {
 }
 
 void TFMain::PintarPerfil() {
-    for (int i = 0; i < ProfileChart::SeriesCount; ++i)
-        dbchtPerfil->series(i).clear();
+    dbchtPerfil->clear();
     // The chart shows what was added also when a value stops the walk.
     struct Refresh {
         ProfileChart *chart;
@@ -199,18 +198,27 @@ void TFMain::PintarPerfil() {
     int count = 0;
     track::TrackDataSet &points = FormData->cdsPoints;
     const int ele = points.fieldIndex(QStringLiteral("ele"));
-    for (points.first(); !points.eof(); points.next()) {
+    for (int i = 0; i < ProfileChart::SeriesCount; ++i)
+        dbchtPerfil->series(i).reserve(points.recordCount());
+    // Read by position so the point table hears of one move, not of one per point; the
+    // cursor ends where a walk over the records would leave it.
+    points.first();
+    const int records = points.recordCount();
+    for (int record = 0; record < records; ++record) {
         ++count;
-        const QString text = points.fieldText(ele);
+        const QString text = points.value(record, ele);
         double e = 0;
-        if (!platform::parseDecimal(text, e))
+        if (!platform::parseDecimal(text, e)) {
+            points.moveTo(record);
             throw platform::ConvertError(
                 QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        }
         if (e >= highest)
             highest = e;
         dbchtPerfil->series(0).add(e);
         dbchtPerfil->series(1).add(e);
     }
+    points.moveTo(records);
     dbchtPerfil->setLeftAutomatic(false);
     dbchtPerfil->setLeftMaximum(highest * 1.2);
 

@@ -93,6 +93,12 @@ ProfileChart::ProfileChart(QWidget *parent) : QChartView(parent) {
     refresh();
 }
 
+void ProfileChart::clear() {
+    for (ProfileSeries &s : m_series)
+        s.clear();
+    refresh();
+}
+
 bool ProfileChart::seriesActive(int index) const {
     return index == 0 ? m_area->isVisible() : m_line->isVisible();
 }

@@ -19,6 +19,7 @@ class QValueAxis;
 class ProfileSeries {
 public:
     void clear();
+    void reserve(int count) { m_values.reserve(std::size_t(count)); }
     void add(double value) { m_values.push_back(value); }
     int count() const { return int(m_values.size()); }
     double value(int index) const { return m_values.at(std::size_t(index)); }
@@ -50,6 +51,8 @@ public:
     explicit ProfileChart(QWidget *parent = nullptr);
 
     ProfileSeries &series(int index) { return m_series[index]; }
+    /// Empties both series and the chart.
+    void clear();
     bool seriesActive(int index) const;
     void setSeriesActive(int index, bool active);
     /// The left axis: automatic from the values, or with a fixed maximum.

@@ -238,6 +238,7 @@ TEST_F(ProfileTest, BothSeriesHoldTheElevationsAndTheLeftAxisEndsAboveTheHighest
         EXPECT_EQ(series.values(), (std::vector<double>{812.5, 1000, -3})) << s;
     }
     EXPECT_DOUBLE_EQ(w.dbchtPerfil->leftAxis()->max(), 1200);
+    EXPECT_TRUE(m_form.cdsPoints.eof());
     EXPECT_EQ(w.dbchtPerfil->lineSeries()->count(), 3);
     EXPECT_EQ(w.dbchtPerfil->areaSeries()->upperSeries()->count(), 3);
 }
@@ -255,6 +256,7 @@ TEST_F(ProfileTest, AnElevationThatIsNoNumberStopsTheFillKeepingEarlierPoints) {
     EXPECT_THROW(w.PintarPerfil(), platform::ConvertError);
     EXPECT_EQ(w.dbchtPerfil->series(0).count(), 1);
     EXPECT_EQ(w.dbchtPerfil->series(1).count(), 1);
+    EXPECT_EQ(m_form.cdsPoints.recNo(), 1);
 }
 
 TEST_F(ProfileTest, FillToggleHidesOnlyTheAreaAndZoomListOnlyLogs) {
