@@ -26,7 +26,6 @@ class QTabWidget;
 class QTimer;
 class QWidget;
 class ProfileChart;
-class QPrinter;
 class TTrackNode;
 
 namespace platform {
