@@ -27,10 +27,12 @@ class QTableView;
 class QTabWidget;
 class QTimer;
 class QWidget;
+class ProfileChart;
 class TTrackNode;
 
 namespace platform {
 class ColorBox;
+class Diagram;
 class FileDialogSpec;
 class FormStorage;
 class LabeledEdit;
@@ -142,15 +144,20 @@ public:
 
     // Track views
     void CrearGraficoRuta();
-    void CrearGraficoAltura();
-    void CrearGraficoVelocidad();
-    void PintarPerfil();
     void CargarGoogleMaps();
     void LanzarIBPIndex();
 
-    // Graphs
+    // Altitude and speed graphs, profile chart
+    void CrearGraficoAltura();
+    void CrearGraficoVelocidad();
+    void AjustarGraficoAncho(platform::Diagram *graph);
     void MarcarPuntoGraficos(int index);
-    void AjustarGraficoAncho(QWidget *graph);
+    void PintarPerfil();
+    void ActionPerfilVerRellenoExecute();
+    void cbZoomPerfilChange();
+    void sgVelocidadClick();
+    void ActionImprimirPerfilExecute();
+    void ActionGrabarPerfilImagenExecute();
 
     // Themes
     void outcbConfigEstiloChange(QObject *sender);
@@ -207,12 +214,12 @@ public:
     QWidget *pnlTitulo = nullptr, *pnlGraficoDatos = nullptr, *pnlAnimacion = nullptr;
     QWidget *sgTrack = nullptr;
     QWidget *pnlGraficosAux = nullptr, *pnlAuxAltura = nullptr, *pnlAuxVelocidad = nullptr;
-    QWidget *sgAltura = nullptr, *sgVelocidad = nullptr;
+    platform::Diagram *sgAltura = nullptr, *sgVelocidad = nullptr;
     QScrollBar *sbAnimacion = nullptr, *sbVElocidad = nullptr;
     QLabel *lblAnim = nullptr;
 
     // Profile, web pages, export
-    QWidget *dbchtPerfil = nullptr;
+    ProfileChart *dbchtPerfil = nullptr;
     QWidget *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
     QWidget *pnlanim = nullptr;
     QLabel *imgAnim = nullptr;
@@ -267,6 +274,8 @@ private:
     void buildOtherPages();
     void buildConversionPage();
     void exportTrack(services::ExportFormat format);
+    platform::Diagram *makeAuxGraph(const QString &name, QWidget *panel, const QString &title);
+    void bindGraphs();
     void buildConfigPage();
     void buildInfoPanel();
     void buildStatusBar();

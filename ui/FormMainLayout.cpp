@@ -4,9 +4,11 @@
 #include "ui/FormMainMake_p.h"
 
 #include "platform/ColorBox.h"
+#include "platform/Diagram.h"
 #include "platform/FileDialogSpec.h"
 #include "platform/LabeledEdit.h"
 #include "platform/Ribbon.h"
+#include "ui/ProfileChart.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -438,14 +440,32 @@ void TFMain::buildDiagramPage()
     pnlAuxVelocidad = make<QWidget>(QStringLiteral("pnlAuxVelocidad"), pnlGraficosAux);
     aux->addWidget(pnlAuxAltura);
     aux->addWidget(pnlAuxVelocidad);
-    sgAltura = make<QWidget>(QStringLiteral("sgAltura"), pnlAuxAltura);
-    sgVelocidad = make<QWidget>(QStringLiteral("sgVelocidad"), pnlAuxVelocidad);
+    sgAltura = makeAuxGraph(QStringLiteral("sgAltura"), pnlAuxAltura,
+                            QStringLiteral("Gráfico de Altura"));
+    sgVelocidad = makeAuxGraph(QStringLiteral("sgVelocidad"), pnlAuxVelocidad,
+                               QStringLiteral("Gráfico de Velocidad"));
     layout->addWidget(pnlGraficosAux);
+}
+
+platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, const QString &title)
+{
+    auto *box = new QVBoxLayout(panel);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    auto *strip = new QLabel(title, panel);
+    strip->setStyleSheet(QStringLiteral("background-color: #808000; color: #FFFFFF;"));
+    box->addWidget(strip);
+    auto *graph = make<platform::Diagram>(name, panel);
+    graph->setBackgroundColor(panel->palette().color(QPalette::ButtonText));
+    graph->setShowGrid(false);
+    graph->setMinNodeSize(1);
+    box->addWidget(graph, 1);
+    return graph;
 }
 
 void TFMain::buildOtherPages()
 {
-    dbchtPerfil = make<QWidget>(QStringLiteral("dbchtPerfil"), tsPerfil);
+    dbchtPerfil = make<ProfileChart>(QStringLiteral("dbchtPerfil"), tsPerfil);
     (new QVBoxLayout(tsPerfil))->addWidget(dbchtPerfil);
     wbMapaGoogle = make<QWidget>(QStringLiteral("wbMapaGoogle"), tsGoogleMaps);
     (new QVBoxLayout(tsGoogleMaps))->addWidget(wbMapaGoogle);

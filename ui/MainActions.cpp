@@ -64,4 +64,5 @@ void TFMain::bindActions()
             [this] { pcCentral->setCurrentWidget(tsLog); });
     connect(button("Button8"), &QToolButton::clicked, this,
             [this] { pcCentral->setCurrentWidget(tsConfig); });
+    bindGraphs();
 }
