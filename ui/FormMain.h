@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ComponentOwner.h"
+#include "track/DateTime.h"
 
 #include <QEvent>
 #include <QList>
@@ -24,11 +25,15 @@ class QScrollBar;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
+class QToolButton;
 class QWidget;
 class TTrackNode;
 
 namespace platform {
 class ColorBox;
+class Diagram;
+class DiagramLink;
+class DiagramObject;
 class FileDialogSpec;
 class FormStorage;
 class Ribbon;
@@ -125,6 +130,42 @@ public:
     void MarcarPuntoGraficos(int index);
     void AjustarGraficoAncho(QWidget *graph);
 
+    // Track diagram
+    void CrearGraficoRuta();
+    void CrearNodoPunto(TColor color, const QPoint &point, int number, double latitud,
+                        double longitud, TDateTime fechaHoraIni, TDateTime fechaHora,
+                        double elevacion, double distancia, double ascAcumulado,
+                        double descAcumulado, double velocidad);
+    void AnadirNodoOrigen();
+    void RepintarRuta(int Ancho, int ColorLinea, int ColorFondo);
+    void CambiarColorFondo(TColor color);
+    void ActionVerConLineasExecute();
+    void ActionVerConPuntosExecute();
+    void seAnchoLineaChange();
+    void colbFondoGraficoChange();
+    void Button11Click(QObject *sender);
+
+    // Point information, animation, zoom and output of the diagram
+    void sgTrackObjectMouseEnter(platform::Diagram *Graph, platform::DiagramObject *GraphObject);
+    void sgTrackObjectMouseLeave();
+    void sgTrackExit();
+    void sgTrackDblClick();
+    void sgTrackMouseWheelDown(const QPoint &globalPos, bool *handled);
+    void sgTrackMouseWheelUp(const QPoint &globalPos, bool *handled);
+    void actZoomInExecute();
+    void actZoomOutExecute();
+    void actVerGridExecute();
+    void ActionCentrarExecute();
+    void ActionGraficoMoverExecute();
+    void ActionEditModeExecute();
+    void ActionImprimirRutaExecute();
+    void ActionExporGraficotBMPExecute();
+    void ActionPLayAnimExecute();
+    void ActionPauseAnimExecute();
+    void ActionStopAnimExecute();
+    void TimerAnimTimer();
+    void sbVElocidadChange();
+
     // Themes
     void outcbConfigEstiloChange(QObject *sender);
 
@@ -154,11 +195,16 @@ public:
 
     // Diagram page
     QWidget *pnlTitulo = nullptr, *pnlGraficoDatos = nullptr, *pnlAnimacion = nullptr;
-    QWidget *sgTrack = nullptr;
+    platform::Diagram *sgTrack = nullptr;
     QWidget *pnlGraficosAux = nullptr, *pnlAuxAltura = nullptr, *pnlAuxVelocidad = nullptr;
     QWidget *sgAltura = nullptr, *sgVelocidad = nullptr;
     QScrollBar *sbAnimacion = nullptr, *sbVElocidad = nullptr;
     QLabel *lblAnim = nullptr;
+    QLabel *lblEnterMouse = nullptr, *lbldgFecha = nullptr, *lbldgHora = nullptr,
+           *lbldgLatitud = nullptr, *lbldgLongitud = nullptr, *lbldgElevacion = nullptr,
+           *lbldgDistAcum = nullptr, *lbldgAscAcum = nullptr, *lbldgDescAcum = nullptr,
+           *lbldgVelocidad = nullptr;
+    QToolButton *sbPlay = nullptr, *sbPause = nullptr, *sbStop = nullptr;
 
     // Profile, web pages, export
     QWidget *dbchtPerfil = nullptr;
@@ -206,6 +252,8 @@ private:
     void buildCentralPages();
     void buildDataPage();
     void buildDiagramPage();
+    void buildPointInfo();
+    void bindDiagramPage();
     void buildOtherPages();
     void buildConfigPage();
     void buildInfoPanel();
@@ -238,7 +286,7 @@ public:
     double AlturaMaxima = 0;
     double VelocidadMaxima = 0;
     std::unique_ptr<QList<TTrackNode *>> pList;
-    QObject *liRuta = nullptr;
+    platform::DiagramLink *liRuta = nullptr;
     QString FTrackPath;
     TTipoRuta FTipoRuta = 0;
     int ImageIndex = 0;

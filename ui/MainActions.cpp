@@ -39,4 +39,5 @@ void TFMain::bindActions()
             [this] { pcCentral->setCurrentWidget(tsLog); });
     connect(button("Button8"), &QToolButton::clicked, this,
             [this] { pcCentral->setCurrentWidget(tsConfig); });
+    bindDiagramPage();
 }

@@ -5,8 +5,6 @@
 
 #include <QComboBox>
 
-void TFMain::setTipoRuta(TTipoRuta value) { FTipoRuta = value; }
-
 bool TFMain::trackRecordSetOpen() const { return false; }
 
 void TFMain::CargarTrack(const QString &fileName) { Q_UNUSED(fileName); }
@@ -38,3 +36,5 @@ void TFMain::outcbConfigEstiloChange(QObject *sender)
 void TFMain::CargarFormatosConversion() {}
 
 void TFMain::ActionBuscarUpdatesExecute(QObject *sender) { Q_UNUSED(sender); }
+
+void TFMain::Button11Click(QObject *sender) { Q_UNUSED(sender); }
