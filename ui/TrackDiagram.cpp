@@ -66,9 +66,9 @@ struct PointColumns {
           time(points.fieldIndex(QStringLiteral("time"))) {}
 };
 
-TDateTime readTime(const track::TrackDataSet &points, int field) {
+TDateTime readTime(const track::TrackDataSet &points, int field, double zoneOffset) {
     const std::string_view v = points.valueView(points.recNo(), field);
-    return XMLToFechaHora(QString::fromUtf8(v.data(), int(v.size())));
+    return XMLToFechaHora(QString::fromUtf8(v.data(), int(v.size())), zoneOffset);
 }
 
 double readNumber(const track::TrackDataSet &points, int field) {
@@ -110,11 +110,13 @@ void TFMain::CrearGraficoRuta() {
             progress.step();
         }
 
+        // Looking the zone up costs a file check; once per build is enough.
+        const double zoneOffset = DiferenciaHoraria();
         track::RouteStatistics stats;
         TDateTime startTime = 0;
         points.first();
         if (!points.eof()) {
-            startTime = readTime(points, column.time);
+            startTime = readTime(points, column.time, zoneOffset);
             stats.start(readNumber(points, column.ele));
         }
         Button11Click(nullptr);
@@ -122,7 +124,7 @@ void TFMain::CrearGraficoRuta() {
         const bool lines = FTipoRuta & trLineas;
         const TColor nodeColor = colbLinea->selected();
         while (!points.eof()) {
-            const TDateTime time = readTime(points, column.time);
+            const TDateTime time = readTime(points, column.time, zoneOffset);
             const double elevation = readNumber(points, column.ele);
             const double latitude = readNumber(points, column.lat);
             const double longitude = readNumber(points, column.lon);

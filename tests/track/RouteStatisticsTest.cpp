@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -118,4 +119,14 @@ TEST(RouteNumbers, ReadsDotDecimalsAndRejectsTheRest) {
     EXPECT_DOUBLE_EQ(track::leerDecimal("+7"), 7);
     for (const char *bad : {"", "abc", "41,5", "1.5x", "nan", "inf", " "})
         EXPECT_THROW(track::leerDecimal(bad), platform::ConvertError) << bad;
+}
+
+TEST(RouteStatistics, PointsCentimetresApartAddAFiniteDistance) {
+    track::RouteStatistics stats;
+    // Here the law of cosines rounds above 1.
+    run({{41.3247, 2.1734, 10, 0}, {41.3247, 2.1734001, 10, 1}, {41.3247, 2.1734002, 10, 2}},
+        stats);
+    EXPECT_TRUE(std::isfinite(stats.last().distance));
+    EXPECT_LT(stats.last().distance, 0.1);
+    EXPECT_TRUE(std::isfinite(stats.maxSpeed()));
 }
