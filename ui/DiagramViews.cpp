@@ -10,6 +10,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/Ribbon.h"
 #include "ui/NumberPattern.h"
+#include "ui/PrintArea.h"
 #include "ui/TrackNode.h"
 
 #include <QAction>
@@ -59,6 +60,11 @@ QString programTime(TDateTime value) {
 }
 
 } // namespace
+
+QRect printArea(int pageWidth, int pageHeight) {
+    constexpr int inset = 50;
+    return QRect(inset, inset, pageWidth - 2 * inset, pageHeight - 2 * inset);
+}
 
 void TFMain::buildPointInfo() {
     auto *column = new QVBoxLayout(pnlGraficoDatos);
@@ -254,7 +260,7 @@ void TFMain::ActionImprimirRutaExecute() {
     QPrinter printer;
     if (!platform::dialogs().printerSetup(printer))
         return;
-    const QRect target(50, 50, printer.width() - 100, printer.height() - 100);
+    const QRect target = printArea(printer.width(), printer.height());
     printer.setDocName(RibbonMain->caption());
     QPainter painter;
     if (!painter.begin(&printer))

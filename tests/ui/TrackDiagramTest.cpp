@@ -6,6 +6,7 @@
 #include "platform/FormatSettings.h"
 #include "track/FormData.h"
 #include "ui/NumberPattern.h"
+#include "ui/PrintArea.h"
 #include "ui/TrackNode.h"
 
 #include <QAction>
@@ -267,6 +268,19 @@ TEST_F(TrackDiagramTest, HoverIsIgnoredWhileAnimatingAndFocusLossClears) {
     TFMain &w = build(kThreePoints);
     w.sgTrackObjectMouseEnter(w.sgTrack, node(2));
     EXPECT_EQ(w.lblEnterMouse->text(), QStringLiteral("Punto: 3"));
+    if (QLocale::system().decimalPoint() == QStringLiteral(".") &&
+        QLocale::system().groupSeparator() == QStringLiteral(",")) {
+        EXPECT_EQ(w.lbldgElevacion->text(), QStringLiteral("100.00 metros"));
+        EXPECT_EQ(w.lbldgAscAcum->text(), QStringLiteral("5.00 metros"));
+        EXPECT_EQ(w.lbldgDescAcum->text(), QStringLiteral("5.00 metros"));
+        const int metres = int(node(2)->Distancia());
+        EXPECT_EQ(
+            w.lbldgDistAcum->text(),
+            formatPattern(metres, QStringLiteral("#,0. m/"), QLatin1Char('.'), QLatin1Char(',')) +
+                formatPattern(metres / 1000.0, QStringLiteral("#,#0.0 km."), QLatin1Char('.'),
+                              QLatin1Char(',')));
+    }
+    EXPECT_EQ(w.lbldgLatitud->text(), node(2)->LatitudAsString());
     w.sgTrackObjectMouseEnter(w.sgTrack, w.liRuta); // the line: labels stay
     EXPECT_EQ(w.lblEnterMouse->text(), QStringLiteral("Punto: 3"));
     w.ActionPLayAnimExecute();
@@ -338,4 +352,47 @@ TEST(NumberPattern, WritesThePointInformationPictures) {
                                 QLatin1Char('.')),
                   QString::fromUtf8(c.expected))
             << c.value << " " << c.pattern;
+}
+
+TEST_F(TrackDiagramTest, WheelZoomsOnlyOverTheDiagram) {
+    TFMain &w = build(kThreePoints);
+    w.sgTrack->setZoom(100);
+    bool handled = false;
+    const QPoint outside = w.sgTrack->mapToGlobal(QPoint(-10, -10));
+    w.sgTrackMouseWheelUp(outside, &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(w.sgTrack->zoom(), 100);
+    const QPoint inside = w.sgTrack->mapToGlobal(w.sgTrack->rect().center());
+    w.sgTrackMouseWheelUp(inside, &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(w.sgTrack->zoom(), 105);
+    handled = false;
+    w.sgTrackMouseWheelDown(inside, &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(w.sgTrack->zoom(), 100);
+}
+
+TEST_F(TrackDiagramTest, ZoomGridAndModeCommandsWorkWithoutATrack) {
+    TFMain &w = start();
+    w.sgTrack->setZoom(100);
+    w.action(QStringLiteral("actZoomIn"))->trigger();
+    EXPECT_EQ(w.sgTrack->zoom(), 110);
+    w.action(QStringLiteral("actZoomOut"))->trigger();
+    w.action(QStringLiteral("actZoomOut"))->trigger();
+    EXPECT_EQ(w.sgTrack->zoom(), 90);
+    const bool grid = w.sgTrack->showGrid();
+    w.action(QStringLiteral("actVerGrid"))->trigger();
+    EXPECT_EQ(w.sgTrack->showGrid(), !grid);
+    w.ActionGraficoMoverExecute();
+    EXPECT_EQ(w.sgTrack->commandMode(), platform::DiagramCommandMode::Pan);
+    w.ActionEditModeExecute();
+    EXPECT_EQ(w.sgTrack->commandMode(), platform::DiagramCommandMode::ViewOnly);
+}
+
+TEST_F(TrackDiagramTest, CancelledPrinterDialogPrintsNothing) {
+    TFMain &w = build(kThreePoints);
+    EXPECT_NO_THROW(w.ActionImprimirRutaExecute()); // the scripted dialog cancels
+    const QRect area = printArea(4960, 7016);
+    EXPECT_EQ(area.topLeft(), QPoint(50, 50));
+    EXPECT_EQ(QPoint(area.x() + area.width(), area.y() + area.height()), QPoint(4910, 6966));
 }
