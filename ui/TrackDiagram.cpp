@@ -251,38 +251,34 @@ void TFMain::setTipoRuta(TTipoRuta value) {
     RepintarRuta(-1, -1, -1);
 }
 
-void TFMain::ActionVerConLineasExecute() {
-    QAction *lineas = action(QStringLiteral("ActionVerConLineas"));
-    QAction *puntos = action(QStringLiteral("ActionVerConPuntos"));
-    if (lineas->isChecked()) {
-        lineas->setChecked(false);
-        setTipoRuta(FTipoRuta & ~trLineas);
-        if (!puntos->isChecked()) {
-            puntos->setChecked(true);
-            setTipoRuta(FTipoRuta | trPuntos);
+namespace {
+
+/// One of the two style toggles: turning its style off turns the other on if that is off.
+void toggleStyle(TFMain &w, QAction *own, unsigned ownStyle, QAction *other, unsigned otherStyle) {
+    if (own->isChecked()) {
+        own->setChecked(false);
+        w.setTipoRuta(w.TipoRuta() & ~ownStyle);
+        if (!other->isChecked()) {
+            other->setChecked(true);
+            w.setTipoRuta(w.TipoRuta() | otherStyle);
         }
     } else {
-        lineas->setChecked(true);
-        setTipoRuta(FTipoRuta | trLineas);
+        own->setChecked(true);
+        w.setTipoRuta(w.TipoRuta() | ownStyle);
     }
-    RepintarRuta(-1, -1, -1);
+    w.RepintarRuta(-1, -1, -1);
+}
+
+} // namespace
+
+void TFMain::ActionVerConLineasExecute() {
+    toggleStyle(*this, action(QStringLiteral("ActionVerConLineas")), trLineas,
+                action(QStringLiteral("ActionVerConPuntos")), trPuntos);
 }
 
 void TFMain::ActionVerConPuntosExecute() {
-    QAction *puntos = action(QStringLiteral("ActionVerConPuntos"));
-    QAction *lineas = action(QStringLiteral("ActionVerConLineas"));
-    if (puntos->isChecked()) {
-        puntos->setChecked(false);
-        setTipoRuta(FTipoRuta & ~trPuntos);
-        if (!lineas->isChecked()) {
-            lineas->setChecked(true);
-            setTipoRuta(FTipoRuta | trLineas);
-        }
-    } else {
-        puntos->setChecked(true);
-        setTipoRuta(FTipoRuta | trPuntos);
-    }
-    RepintarRuta(-1, -1, -1);
+    toggleStyle(*this, action(QStringLiteral("ActionVerConPuntos")), trPuntos,
+                action(QStringLiteral("ActionVerConLineas")), trLineas);
 }
 
 void TFMain::seAnchoLineaChange() {
