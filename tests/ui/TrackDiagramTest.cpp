@@ -10,6 +10,8 @@
 #include "ui/TrackNode.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -395,4 +397,32 @@ TEST_F(TrackDiagramTest, CancelledPrinterDialogPrintsNothing) {
     const QRect area = printArea(4960, 7016);
     EXPECT_EQ(area.topLeft(), QPoint(50, 50));
     EXPECT_EQ(QPoint(area.x() + area.width(), area.y() + area.height()), QPoint(4910, 6966));
+}
+
+namespace {
+
+/// Accepts the printer dialog, printing into a PDF file.
+class PdfPrinterDialogs : public ScriptedDialogs {
+public:
+    explicit PdfPrinterDialogs(QString file) : m_file(std::move(file)) {}
+    bool printerSetup(QPrinter &printer) override {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_file);
+        return true;
+    }
+
+private:
+    QString m_file;
+};
+
+} // namespace
+
+TEST_F(TrackDiagramTest, AcceptedPrinterDialogPrintsTheDiagram) {
+    TFMain &w = build(kThreePoints);
+    const QString file = folder() + QStringLiteral("ruta.pdf");
+    auto dialogs = std::make_unique<PdfPrinterDialogs>(file);
+    auto previous = platform::setDialogs(std::move(dialogs));
+    w.ActionImprimirRutaExecute();
+    platform::setDialogs(std::move(previous));
+    EXPECT_GT(QFileInfo(file).size(), 0);
 }
