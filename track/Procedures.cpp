@@ -125,7 +125,9 @@ bool readZone(const QString &text, int &pos, int &zoneMinutes) {
 
 } // namespace
 
-TDateTime XMLToFechaHora(const QString &text) { return XMLToFechaHora(text, DiferenciaHoraria()); }
+TDateTime XMLToFechaHora(const QString &text) {
+    return XMLToFechaHora(text, DiferenciaHoraria());
+}
 
 TDateTime XMLToFechaHora(const QString &text, double zoneOffset) {
     if (text.isEmpty())

@@ -85,7 +85,7 @@ double leerDecimal(std::string_view text) {
         t.remove_prefix(1);
     while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
         t.remove_suffix(1);
-    if (!t.empty() && t.front() == '+')
+    if (t.size() > 1 && t.front() == '+' && t[1] != '-')
         t.remove_prefix(1);
     double value = 0;
     const auto [end, ec] =

@@ -117,7 +117,7 @@ TEST(RouteNumbers, ReadsDotDecimalsAndRejectsTheRest) {
     EXPECT_DOUBLE_EQ(track::leerDecimal("41.5"), 41.5);
     EXPECT_DOUBLE_EQ(track::leerDecimal(" -3.25 "), -3.25);
     EXPECT_DOUBLE_EQ(track::leerDecimal("+7"), 7);
-    for (const char *bad : {"", "abc", "41,5", "1.5x", "nan", "inf", " "})
+    for (const char *bad : {"", "abc", "41,5", "1.5x", "nan", "inf", " ", "+-5", "+"})
         EXPECT_THROW(track::leerDecimal(bad), platform::ConvertError) << bad;
 }
 
