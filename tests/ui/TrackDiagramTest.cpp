@@ -426,3 +426,23 @@ TEST_F(TrackDiagramTest, AcceptedPrinterDialogPrintsTheDiagram) {
     platform::setDialogs(std::move(previous));
     EXPECT_GT(QFileInfo(file).size(), 0);
 }
+
+TEST_F(TrackDiagramTest, UnfilledNodesStillAnswerThePointer) {
+    TFMain &w = build(kThreePoints);
+    ASSERT_EQ(node(1)->brushStyle(), Qt::NoBrush); // line style only
+    w.ActionCentrarExecute();
+    const QPointF at = w.sgTrack->mapFromDiagram(QPointF(node(1)->Center()));
+    EXPECT_EQ(w.sgTrack->objectAt(at), node(1));
+}
+
+TEST_F(TrackDiagramTest, CoordinateTextsFollowTheProgramSeparator) {
+    build(kThreePoints);
+    const QChar saved = platform::FormatSettings::programWide().decimalSeparator;
+    platform::FormatSettings::programWide().decimalSeparator = QLatin1Char(',');
+    EXPECT_EQ(node(2)->LatitudAsString(), QStringLiteral("41,25"));
+    EXPECT_EQ(node(2)->LongitudAsString(), QStringLiteral("2,5"));
+    platform::FormatSettings::programWide().decimalSeparator = QLatin1Char('.');
+    EXPECT_EQ(node(2)->LatitudAsString(), QStringLiteral("41.25"));
+    EXPECT_EQ(node(2)->LatitudAsInteger(), 412500);
+    platform::FormatSettings::programWide().decimalSeparator = saved;
+}
