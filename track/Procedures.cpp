@@ -68,7 +68,7 @@ double CalcularDistancia(double lon1, double lat1, double lon2, double lat2) {
     const double a = std::sin(rLat1) * std::sin(rLat2);
     const double b = std::cos(rLat1) * std::cos(rLat2) * std::cos(rLon2 - rLon1);
     const double c = a + b;
-    if (c == 1.0)
+    if (c >= 1.0) // points a few centimetres apart can round above 1
         return 0.0;
     return std::acos(c) * 6378137.0;
 }
@@ -126,6 +126,10 @@ bool readZone(const QString &text, int &pos, int &zoneMinutes) {
 } // namespace
 
 TDateTime XMLToFechaHora(const QString &text) {
+    return XMLToFechaHora(text, DiferenciaHoraria());
+}
+
+TDateTime XMLToFechaHora(const QString &text, double zoneOffset) {
     if (text.isEmpty())
         return 0;
     int pos = 0;
@@ -153,5 +157,5 @@ TDateTime XMLToFechaHora(const QString &text) {
         return 0;
     const TDateTime utc = track::encodeDate(year, month, day) +
                           track::encodeTime(hour, minute, second) - zone / 1440.0;
-    return utc + DiferenciaHoraria();
+    return utc + zoneOffset;
 }

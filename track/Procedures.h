@@ -35,3 +35,5 @@ double DiferenciaHoraria();
 /// An XML Schema date-time text as local time (the offset in force now); 0 when the text is
 /// empty or cannot be read.
 TDateTime XMLToFechaHora(const QString &text);
+/// The same with the local offset given, in days, for reading many times at once.
+TDateTime XMLToFechaHora(const QString &text, double zoneOffset);

@@ -2,6 +2,7 @@
 
 #include "platform/ComponentOwner.h"
 #include "track/FormData.h"
+#include "track/DateTime.h"
 
 #include <QEvent>
 #include <QList>
@@ -26,6 +27,7 @@ class QSpinBox;
 class QTableView;
 class QTabWidget;
 class QTimer;
+class QToolButton;
 class QWidget;
 class ProfileChart;
 class TTrackNode;
@@ -33,6 +35,8 @@ class TTrackNode;
 namespace platform {
 class ColorBox;
 class Diagram;
+class DiagramLink;
+class DiagramObject;
 class FileDialogSpec;
 class FormStorage;
 class LabeledEdit;
@@ -142,8 +146,6 @@ public:
     void AnadirReciente(const QString &fileName);
     bool trackLoadRunning() const { return m_loadingTrack; }
 
-    // Track views
-    void CrearGraficoRuta();
     void CargarGoogleMaps();
     void LanzarIBPIndex();
 
@@ -158,6 +160,42 @@ public:
     void sgVelocidadClick();
     void ActionImprimirPerfilExecute();
     void ActionGrabarPerfilImagenExecute();
+
+    // Track diagram
+    void CrearGraficoRuta();
+    void CrearNodoPunto(TColor color, const QPoint &point, int number, double latitud,
+                        double longitud, TDateTime fechaHoraIni, TDateTime fechaHora,
+                        double elevacion, double distancia, double ascAcumulado,
+                        double descAcumulado, double velocidad);
+    void AnadirNodoOrigen();
+    void RepintarRuta(int Ancho, int ColorLinea, int ColorFondo);
+    void CambiarColorFondo(TColor color);
+    void ActionVerConLineasExecute();
+    void ActionVerConPuntosExecute();
+    void seAnchoLineaChange();
+    void colbFondoGraficoChange();
+    void Button11Click(QObject *sender);
+
+    // Point information, animation, zoom and output of the diagram
+    void sgTrackObjectMouseEnter(platform::Diagram *Graph, platform::DiagramObject *GraphObject);
+    void sgTrackObjectMouseLeave();
+    void sgTrackExit();
+    void sgTrackDblClick();
+    void sgTrackMouseWheelDown(const QPoint &globalPos, bool *handled);
+    void sgTrackMouseWheelUp(const QPoint &globalPos, bool *handled);
+    void actZoomInExecute();
+    void actZoomOutExecute();
+    void actVerGridExecute();
+    void ActionCentrarExecute();
+    void ActionGraficoMoverExecute();
+    void ActionEditModeExecute();
+    void ActionImprimirRutaExecute();
+    void ActionExporGraficotBMPExecute();
+    void ActionPLayAnimExecute();
+    void ActionPauseAnimExecute();
+    void ActionStopAnimExecute();
+    void TimerAnimTimer();
+    void sbVElocidadChange();
 
     // Themes
     void outcbConfigEstiloChange(QObject *sender);
@@ -212,11 +250,16 @@ public:
 
     // Diagram page
     QWidget *pnlTitulo = nullptr, *pnlGraficoDatos = nullptr, *pnlAnimacion = nullptr;
-    QWidget *sgTrack = nullptr;
+    platform::Diagram *sgTrack = nullptr;
     QWidget *pnlGraficosAux = nullptr, *pnlAuxAltura = nullptr, *pnlAuxVelocidad = nullptr;
     platform::Diagram *sgAltura = nullptr, *sgVelocidad = nullptr;
     QScrollBar *sbAnimacion = nullptr, *sbVElocidad = nullptr;
     QLabel *lblAnim = nullptr;
+    QLabel *lblEnterMouse = nullptr, *lbldgFecha = nullptr, *lbldgHora = nullptr,
+           *lbldgLatitud = nullptr, *lbldgLongitud = nullptr, *lbldgElevacion = nullptr,
+           *lbldgDistAcum = nullptr, *lbldgAscAcum = nullptr, *lbldgDescAcum = nullptr,
+           *lbldgVelocidad = nullptr;
+    QToolButton *sbPlay = nullptr, *sbPause = nullptr, *sbStop = nullptr;
 
     // Profile, web pages, export
     ProfileChart *dbchtPerfil = nullptr;
@@ -271,6 +314,8 @@ private:
     void buildCentralPages();
     void buildDataPage();
     void buildDiagramPage();
+    void buildPointInfo();
+    void bindDiagramPage();
     void buildOtherPages();
     void buildConversionPage();
     void exportTrack(services::ExportFormat format);
@@ -311,7 +356,7 @@ public:
     double AlturaMaxima = 0;
     double VelocidadMaxima = 0;
     std::unique_ptr<QList<TTrackNode *>> pList;
-    QObject *liRuta = nullptr;
+    platform::DiagramLink *liRuta = nullptr;
     QString FTrackPath;
     TTipoRuta FTipoRuta = 0;
     int ImageIndex = 0;

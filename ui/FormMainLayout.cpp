@@ -414,10 +414,11 @@ void TFMain::buildDiagramPage()
     pnlTitulo = make<QWidget>(QStringLiteral("pnlTitulo"), tsGraficoRuta);
     layout->addWidget(pnlTitulo);
     auto *middle = new QHBoxLayout;
-    sgTrack = make<QWidget>(QStringLiteral("sgTrack"), tsGraficoRuta);
+    sgTrack = make<platform::Diagram>(QStringLiteral("sgTrack"), tsGraficoRuta);
     middle->addWidget(sgTrack, 1);
     pnlGraficoDatos = make<QWidget>(QStringLiteral("pnlGraficoDatos"), tsGraficoRuta);
     middle->addWidget(pnlGraficoDatos);
+    buildPointInfo();
     layout->addLayout(middle, 1);
     pnlAnimacion = make<QWidget>(QStringLiteral("pnlAnimacion"), tsGraficoRuta);
     auto *anim = new QHBoxLayout(pnlAnimacion);

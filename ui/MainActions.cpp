@@ -65,4 +65,5 @@ void TFMain::bindActions()
     connect(button("Button8"), &QToolButton::clicked, this,
             [this] { pcCentral->setCurrentWidget(tsConfig); });
     bindGraphs();
+    bindDiagramPage();
 }

@@ -7,10 +7,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 
-void TFMain::setTipoRuta(TTipoRuta value) { FTipoRuta = value; }
-
-// Track views built by the load, each once its own part stands.
-void TFMain::CrearGraficoRuta() {}
 
 void TFMain::CargarGoogleMaps() {}
 
@@ -28,3 +24,5 @@ void TFMain::outcbConfigEstiloChange(QObject *sender)
 }
 
 void TFMain::ActionBuscarUpdatesExecute(QObject *sender) { Q_UNUSED(sender); }
+
+void TFMain::Button11Click(QObject *sender) { Q_UNUSED(sender); }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/DiagramObjects.h"
+#include "platform/FormatSettings.h"
+#include "platform/NumberText.h"
 #include "track/DateTime.h"
+#include "track/RouteStatistics.h"
 
 #include <QPoint>
 #include <QString>
@@ -16,6 +19,11 @@ public:
     void setLatitud(double v) { FLatitud = v; }
     double Longitud() const { return FLongitud; }
     void setLongitud(double v) { FLongitud = v; }
+    /// In the general format, with the program-wide decimal separator in force now.
+    QString LatitudAsString() const { return asString(FLatitud); }
+    QString LongitudAsString() const { return asString(FLongitud); }
+    int LatitudAsInteger() const { return track::escalarCoordenada(FLatitud); }
+    int LongitudAsInteger() const { return track::escalarCoordenada(FLongitud); }
     TDateTime FechaHora() const { return FFechaHora; }
     void setFechaHora(TDateTime v) { FFechaHora = v; }
     TDateTime FechaHoraIni() const { return FFechaHoraIni; }
@@ -36,6 +44,12 @@ public:
     void setVelocidadInstant(double v) { FVelocidadInstant = v; }
 
 private:
+    static QString asString(double v) {
+        QString text = platform::formatGeneral(v);
+        text.replace(QLatin1Char('.'), platform::FormatSettings::programWide().decimalSeparator);
+        return text;
+    }
+
     double FLatitud = 0;
     double FLongitud = 0;
     TDateTime FFechaHora = 0;

@@ -1,0 +1,132 @@
+#include "track/RouteStatistics.h"
+
+#include "platform/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400;
+constexpr double kBase = 46000.5; // a day count with a time of day
+// 0.01 degree of the equator on the 6378137 m sphere.
+constexpr double kStep = 1113.19491;
+constexpr double kStepKmh = kStep / 10 * 3.6;
+
+struct Point {
+    double lat, lon, ele, seconds;
+};
+
+std::vector<track::PointStatistics> run(const std::vector<Point> &points,
+                                        track::RouteStatistics &stats) {
+    std::vector<track::PointStatistics> out;
+    stats.start(points.front().ele);
+    for (const Point &p : points)
+        out.push_back(stats.add(p.lat, p.lon, p.ele, kBase + p.seconds * kSecond));
+    return out;
+}
+
+} // namespace
+
+TEST(RouteStatistics, OnePointHasNothingAccumulated) {
+    track::RouteStatistics stats;
+    const auto r = run({{41.5, 2.1, 800, 0}}, stats);
+    EXPECT_EQ(r[0].distance, 0);
+    EXPECT_EQ(r[0].ascent, 0);
+    EXPECT_EQ(r[0].descent, 0);
+    EXPECT_EQ(r[0].rawSpeed, 0);
+    EXPECT_EQ(r[0].speed, 0);
+    EXPECT_EQ(stats.maxElevation(), 800);
+    EXPECT_EQ(stats.maxSpeed(), 0);
+}
+
+// Along the equator, 0.01 degree a step: a 5 m descent, a 5 m ascent, an equal time, a time
+// going back 10 s, then half a second.
+TEST(RouteStatistics, AccumulatesAndSmoothsPointByPoint) {
+    track::RouteStatistics stats;
+    const auto r = run({{0, 0.00, 100, 0},
+                        {0, 0.01, 95, 10},
+                        {0, 0.02, 100, 10},
+                        {0, 0.03, 100, 0},
+                        {0, 0.04, 100, 0.5}},
+                       stats);
+    const double speed1 = kStepKmh / 2, speed2 = speed1 / 2, speed3 = (kStepKmh + speed2) / 2;
+    const struct {
+        double distance, ascent, descent, raw, speed;
+    } expected[] = {
+        {0, 0, 0, 0, 0},
+        {kStep, 0, 5, kStepKmh, speed1},
+        {2 * kStep, 5, 5, 0, speed2},        // equal time: no raw speed, half the last
+        {3 * kStep, 5, 5, kStepKmh, speed3}, // backwards in time: still positive
+        {4 * kStep, 5, 5, 0, speed3 / 2},    // under one whole second
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(r[i].distance, expected[i].distance, 1e-3);
+        EXPECT_DOUBLE_EQ(r[i].ascent, expected[i].ascent);
+        EXPECT_DOUBLE_EQ(r[i].descent, expected[i].descent);
+        EXPECT_NEAR(r[i].rawSpeed, expected[i].raw, 1e-3);
+        EXPECT_NEAR(r[i].speed, expected[i].speed, 1e-3);
+    }
+    EXPECT_NEAR(stats.maxSpeed(), kStepKmh, 1e-3);
+    EXPECT_EQ(stats.maxElevation(), 100);
+}
+
+TEST(RouteStatistics, NegativeElevationsLeaveTheMaximumAtZero) {
+    track::RouteStatistics stats;
+    run({{0, 0, -20, 0}, {0, 0.01, -3, 10}, {0, 0.02, -7, 20}}, stats);
+    EXPECT_EQ(stats.maxElevation(), 0);
+    EXPECT_DOUBLE_EQ(stats.last().ascent, 17);
+    EXPECT_DOUBLE_EQ(stats.last().descent, 4);
+}
+
+TEST(RouteStatistics, WholeSecondsSurviveRoundingOfTheDayFraction) {
+    EXPECT_EQ(track::segundosEntre(kBase, kBase + 1 * kSecond), 1);
+    EXPECT_EQ(track::segundosEntre(kBase + 7 * kSecond, kBase), 7);
+    EXPECT_EQ(track::segundosEntre(kBase, kBase + 0.999 * kSecond), 0);
+}
+
+TEST(RouteScale, TruncatesTowardZero) {
+    const struct {
+        double degrees;
+        int scaled;
+    } cases[] = {{0.00004, 0}, {-0.00004, 0}, {41.12345, 411234}, {-3.70379, -37037}, {0.0001, 1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(track::escalarCoordenada(c.degrees), c.scaled) << c.degrees;
+}
+
+TEST(RouteScale, SouthWestTrackStaysInNonNegativeCoordinates) {
+    track::RouteBounds b;
+    const int lats[] = {-330000, -330500}, lons[] = {-705000, -704000};
+    for (int i = 0; i < 2; ++i)
+        b.add(lats[i], lons[i]);
+    EXPECT_EQ(b.LatMaxima, 0);
+    EXPECT_EQ(b.LonMaxima, 0);
+    EXPECT_EQ(b.LonMinima, -705000);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_GE(b.x(lons[i]), 0);
+        EXPECT_GE(b.y(lats[i]), 0);
+    }
+    EXPECT_EQ(b.x(-705000), 352500); // half the span right of the origin
+    EXPECT_EQ(b.y(-330500), 330500);
+}
+
+TEST(RouteNumbers, ReadsDotDecimalsAndRejectsTheRest) {
+    EXPECT_DOUBLE_EQ(track::leerDecimal("41.5"), 41.5);
+    EXPECT_DOUBLE_EQ(track::leerDecimal(" -3.25 "), -3.25);
+    EXPECT_DOUBLE_EQ(track::leerDecimal("+7"), 7);
+    for (const char *bad : {"", "abc", "41,5", "1.5x", "nan", "inf", " ", "+-5", "+"})
+        EXPECT_THROW(track::leerDecimal(bad), platform::ConvertError) << bad;
+}
+
+TEST(RouteStatistics, PointsCentimetresApartAddAFiniteDistance) {
+    track::RouteStatistics stats;
+    // Here the law of cosines rounds above 1.
+    run({{41.3247, 2.1734, 10, 0}, {41.3247, 2.1734001, 10, 1}, {41.3247, 2.1734002, 10, 2}},
+        stats);
+    EXPECT_TRUE(std::isfinite(stats.last().distance));
+    EXPECT_LT(stats.last().distance, 0.1);
+    EXPECT_TRUE(std::isfinite(stats.maxSpeed()));
+}

@@ -1,0 +1,348 @@
+// The track diagram page: point information, animation, zoom, printing and the bitmap.
+#include "ui/FormMain.h"
+
+#include "lang/Language.h"
+#include "platform/ColorBox.h"
+#include "platform/Diagram.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/FileDialogSpec.h"
+#include "platform/FormatSettings.h"
+#include "platform/Ribbon.h"
+#include "ui/NumberPattern.h"
+#include "ui/PrintArea.h"
+#include "ui/TrackNode.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTime>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QRgb kLime = 0xff00ff00;
+
+QString metros() {
+    return TraducirTexto(QStringLiteral("_STR_MI_METERS"), QStringLiteral("metros"));
+}
+
+/// The five number lines follow the system's locale, read afresh each time.
+QString systemNumber(double value, const char *pattern) {
+    const QLocale system = QLocale::system();
+    const QString decimal = system.decimalPoint(), group = system.groupSeparator();
+    return formatPattern(value, QString::fromUtf8(pattern),
+                         decimal.isEmpty() ? QLatin1Char('.') : decimal.at(0),
+                         group.isEmpty() ? QLatin1Char(',') : group.at(0));
+}
+
+QString programDate(TDateTime value) {
+    const track::DateParts d = track::decodeDateTime(value);
+    return QDate(d.year, d.month, d.day)
+        .toString(platform::FormatSettings::programWide().shortDateFormat);
+}
+
+QString programTime(TDateTime value) {
+    const track::DateParts d = track::decodeDateTime(value);
+    const QString sep = platform::FormatSettings::programWide().timeSeparator;
+    return QTime(d.hour, d.minute, d.second)
+        .toString(QStringLiteral("hh") + sep + QStringLiteral("mm") + sep + QStringLiteral("ss"));
+}
+
+} // namespace
+
+QRect printArea(int pageWidth, int pageHeight) {
+    constexpr int inset = 50;
+    return QRect(inset, inset, pageWidth - 2 * inset, pageHeight - 2 * inset);
+}
+
+void TFMain::buildPointInfo() {
+    auto *column = new QVBoxLayout(pnlGraficoDatos);
+    auto *info = new QGroupBox(QStringLiteral("Datos puntuales"), pnlGraficoDatos);
+    auto *infoLayout = new QVBoxLayout(info);
+    const struct {
+        QLabel **label;
+        const char *name, *caption;
+    } labels[] = {
+        {&lblEnterMouse, "lblEnterMouse", "Información del punto"},
+        {&lbldgFecha, "lbldgFecha", "Fecha"},
+        {&lbldgHora, "lbldgHora", "Hora"},
+        {&lbldgLatitud, "lbldgLatitud", "Latitud"},
+        {&lbldgLongitud, "lbldgLongitud", "Longitud"},
+        {&lbldgElevacion, "lbldgElevacion", "Altura"},
+        {&lbldgDistAcum, "lbldgDistAcum", "Dist. Acumulada"},
+        {&lbldgAscAcum, "lbldgAscAcum", "Ascenso acumulado"},
+        {&lbldgDescAcum, "lbldgDescAcum", "Descenso acumulado"},
+        {&lbldgVelocidad, "lbldgVelocidad", "Velocidad puntual"},
+    };
+    for (const auto &l : labels) {
+        *l.label = new QLabel(QString::fromUtf8(l.caption), info);
+        (*l.label)->setObjectName(QString::fromLatin1(l.name));
+        registerComponent(*l.label);
+        infoLayout->addWidget(*l.label);
+    }
+    column->addWidget(info);
+
+    auto *anim = new QGroupBox(QStringLiteral("Animación"), pnlGraficoDatos);
+    auto *animLayout = new QHBoxLayout(anim);
+    const struct {
+        QToolButton **button;
+        const char *name, *action;
+    } buttons[] = {{&sbPlay, "sbPlay", "ActionPLayAnim"},
+                   {&sbPause, "sbPause", "ActionPauseAnim"},
+                   {&sbStop, "sbStop", "ActionStopAnim"}};
+    for (const auto &b : buttons) {
+        *b.button = new QToolButton(anim);
+        (*b.button)->setObjectName(QString::fromLatin1(b.name));
+        (*b.button)->setDefaultAction(action(QString::fromLatin1(b.action)));
+        registerComponent(*b.button);
+        animLayout->addWidget(*b.button);
+    }
+    column->addWidget(anim);
+    column->addStretch();
+}
+
+void TFMain::bindDiagramPage() {
+    auto on = [this](const char *name, void (TFMain::*handler)()) {
+        connect(action(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] { (this->*handler)(); });
+    };
+    // These two set their own check mark from the one they find.
+    auto toggle = [this](const char *name, void (TFMain::*handler)()) {
+        QAction *a = action(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, a, handler](bool checked) {
+            a->setChecked(!checked);
+            (this->*handler)();
+        });
+    };
+    toggle("ActionVerConLineas", &TFMain::ActionVerConLineasExecute);
+    toggle("ActionVerConPuntos", &TFMain::ActionVerConPuntosExecute);
+    on("actZoomIn", &TFMain::actZoomInExecute);
+    on("ActionZoomIn", &TFMain::actZoomInExecute);
+    on("actZoomOut", &TFMain::actZoomOutExecute);
+    on("ActionZoomOut", &TFMain::actZoomOutExecute);
+    on("actVerGrid", &TFMain::actVerGridExecute);
+    on("ActionVerGrid", &TFMain::actVerGridExecute);
+    on("ActionCentrar", &TFMain::ActionCentrarExecute);
+    on("ActionCentrarGraficoRuta", &TFMain::ActionCentrarExecute);
+    on("ActionGraficoMover", &TFMain::ActionGraficoMoverExecute);
+    on("ActionGraficoEdicion", &TFMain::ActionEditModeExecute);
+    on("ActionImprimirRuta", &TFMain::ActionImprimirRutaExecute);
+    on("ActionExporGraficotBMP", &TFMain::ActionExporGraficotBMPExecute);
+    on("ActionPLayAnim", &TFMain::ActionPLayAnimExecute);
+    on("ActionPauseAnim", &TFMain::ActionPauseAnimExecute);
+    on("ActionStopAnim", &TFMain::ActionStopAnimExecute);
+
+    connect(TimerAnim, &QTimer::timeout, this, &TFMain::TimerAnimTimer);
+    connect(sbVElocidad, &QScrollBar::valueChanged, this, [this] { sbVElocidadChange(); });
+    connect(seAnchoLinea, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this] { seAnchoLineaChange(); });
+    connect(colbLinea, &platform::ColorBox::selectedChanged, this,
+            [this] { seAnchoLineaChange(); });
+    connect(colbFondoGrafico, &platform::ColorBox::selectedChanged, this,
+            [this] { colbFondoGraficoChange(); });
+
+    connect(sgTrack, &platform::Diagram::objectMouseEnter, this, &TFMain::sgTrackObjectMouseEnter);
+    connect(sgTrack, &platform::Diagram::objectMouseLeave, this,
+            [this] { sgTrackObjectMouseLeave(); });
+    connect(sgTrack, &platform::Diagram::focusExit, this, &TFMain::sgTrackExit);
+    connect(sgTrack, &platform::Diagram::doubleClicked, this, &TFMain::sgTrackDblClick);
+    connect(sgTrack, &platform::Diagram::mouseWheelDown, this, &TFMain::sgTrackMouseWheelDown);
+    connect(sgTrack, &platform::Diagram::mouseWheelUp, this, &TFMain::sgTrackMouseWheelUp);
+}
+
+void TFMain::sgTrackObjectMouseEnter(platform::Diagram *Graph,
+                                     platform::DiagramObject *GraphObject) {
+    if (Graph && EstaAnimando)
+        return;
+    auto *node = dynamic_cast<TTrackNode *>(GraphObject);
+    if (!node) {
+        MarcarPuntoGraficos(-99);
+        return;
+    }
+    lblEnterMouse->setText(QStringLiteral("Punto: %1").arg(node->tag()));
+    lbldgLatitud->setText(node->LatitudAsString());
+    lbldgLongitud->setText(node->LongitudAsString());
+    lbldgFecha->setText(programDate(node->FechaHoraIni()));
+    lbldgHora->setText(programTime(node->FechaHora()));
+    lbldgElevacion->setText(systemNumber(node->Elevacion(), "#,##0.00 ") + metros());
+    lbldgDistAcum->setText(systemNumber(node->Distancia(), "#,0. m/") +
+                           systemNumber(node->Distancia() / 1000, "#,#0.0 km."));
+    lbldgAscAcum->setText(systemNumber(node->AscAcumulado(), "#,##0.00 ") + metros());
+    lbldgDescAcum->setText(systemNumber(node->DescAcumulado(), "#,##0.00 ") + metros());
+    lbldgVelocidad->setText(systemNumber(node->VelocidadInstant(), "#,#0.0 km/h"));
+    MarcarPuntoGraficos(node->tag() - 1);
+}
+
+void TFMain::sgTrackObjectMouseLeave() {}
+
+void TFMain::sgTrackExit() {
+    if (EstaAnimando)
+        return;
+    for (QLabel *l : {lbldgLatitud, lbldgLongitud, lbldgFecha, lbldgHora, lbldgElevacion,
+                      lbldgDistAcum, lbldgAscAcum, lbldgDescAcum, lblEnterMouse, lbldgVelocidad})
+        l->clear();
+    MarcarPuntoGraficos(-99);
+}
+
+void TFMain::sgTrackDblClick() {
+    const QPoint origin = sgTrack->mapToGlobal(QPoint(0, 0));
+    const QRect client = sgTrack->rect();
+    _Log(QStringLiteral("sgTrack.ClientHeight: ") + QString::number(client.height()), false);
+    _Log(QStringLiteral("sgTrack.ClientWidth: ") + QString::number(client.width()), false);
+    _Log(QStringLiteral("sgTrack.ClientOrigin: %1-%2").arg(origin.x()).arg(origin.y()), false);
+    _Log(QStringLiteral("sgTrack.ClientRect: (%1,%2) - (%3-%4)")
+             .arg(client.x())
+             .arg(client.y())
+             .arg(client.x() + client.width())
+             .arg(client.y() + client.height()),
+         false);
+}
+
+namespace {
+
+void wheelZoom(platform::Diagram *diagram, const QPoint &globalPos, int step, bool *handled) {
+    if (!diagram->rect().contains(diagram->mapFromGlobal(globalPos)))
+        return;
+    for (int i = 0; i < 5; ++i) {
+        diagram->changeZoomBy(step, platform::DiagramZoomOrigin::Cursor);
+        diagram->repaint();
+    }
+    *handled = true;
+}
+
+} // namespace
+
+void TFMain::sgTrackMouseWheelDown(const QPoint &globalPos, bool *handled) {
+    wheelZoom(sgTrack, globalPos, -1, handled);
+}
+
+void TFMain::sgTrackMouseWheelUp(const QPoint &globalPos, bool *handled) {
+    wheelZoom(sgTrack, globalPos, 1, handled);
+}
+
+void TFMain::actZoomInExecute() {
+    sgTrack->changeZoomBy(10, platform::DiagramZoomOrigin::Center);
+}
+
+void TFMain::actZoomOutExecute() {
+    sgTrack->changeZoomBy(-10, platform::DiagramZoomOrigin::Center);
+}
+
+void TFMain::actVerGridExecute() {
+    sgTrack->setShowGrid(!sgTrack->showGrid());
+}
+
+void TFMain::ActionCentrarExecute() {
+    sgTrack->zoomGraph();
+    sgTrack->setZoom(sgTrack->zoom() - sgTrack->zoom() / 10); // leaves a margin
+}
+
+void TFMain::ActionGraficoMoverExecute() {
+    sgTrack->setCommandMode(platform::DiagramCommandMode::Pan);
+}
+
+void TFMain::ActionEditModeExecute() {
+    sgTrack->setCommandMode(platform::DiagramCommandMode::ViewOnly);
+}
+
+void TFMain::ActionImprimirRutaExecute() {
+    QPrinter printer;
+    if (!platform::dialogs().printerSetup(printer))
+        return;
+    const QRect target = printArea(printer.width(), printer.height());
+    printer.setDocName(RibbonMain->caption());
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw platform::Exception(QStringLiteral("Printer is not currently printing"));
+    struct EndDocument {
+        QPainter &p;
+        ~EndDocument() { p.end(); }
+    } end{painter};
+    sgTrack->drawGraph(painter, target);
+}
+
+void TFMain::ActionExporGraficotBMPExecute() {
+    spDialog->setFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+    spDialog->setDefaultExt(QStringLiteral("bmp"));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    spDialog->setFileName(folder + QStringLiteral("/ruta1.") + spDialog->defaultExt());
+    if (!spDialog->execute())
+        return;
+    sgTrack->saveAsBitmap(spDialog->fileName());
+}
+
+void TFMain::ActionPLayAnimExecute() {
+    FStateFlags |= sfGoPlay;
+    action(QStringLiteral("ActionVerConPuntos"))->setChecked(true);
+    ActionVerConPuntosExecute();
+    action(QStringLiteral("ActionVerConLineas"))->setChecked(false);
+    ActionVerConLineasExecute();
+    sbAnimacion->setMaximum(pList->size());
+    EstaAnimando = true;
+    TimerAnim->start();
+    action(QStringLiteral("ActionPLayAnim"))->setChecked(true);
+}
+
+void TFMain::ActionPauseAnimExecute() {
+    EstaAnimando = false;
+    TimerAnim->stop();
+    action(QStringLiteral("ActionPauseAnim"))->setChecked(true);
+    FStateFlags &= ~sfGoPlay;
+    MarcarPuntoGraficos(-99);
+}
+
+void TFMain::ActionStopAnimExecute() {
+    sbAnimacion->setMaximum(0);
+    EstaAnimando = false;
+    animIndex = 0;
+    TimerAnim->stop();
+    action(QStringLiteral("ActionStopAnim"))->setChecked(true);
+    FStateFlags &= ~sfGoPlay;
+    RepintarRuta(-1, -1, -1);
+}
+
+void TFMain::TimerAnimTimer() {
+    const int count = pList->size();
+    const int i = animIndex;
+    if (i < 0 || i >= count)
+        return;
+    TTrackNode *node = pList->at(i);
+    const int penWidth = node->penWidth();
+    const QColor penColor = node->penColor();
+    node->setPenWidth(1);
+    node->setPenColor(QColor::fromRgba(kLime));
+    node->setBrushColor(QColor::fromRgba(kLime));
+    sbAnimacion->setValue(i);
+    MarcarPuntoGraficos(i);
+    lblAnim->setText(QStringLiteral("%1/%2").arg(i).arg(count));
+    sgTrackObjectMouseEnter(nullptr, node);
+    animIndex = (animIndex + 1) % count;
+    QCoreApplication::processEvents();
+    // The route may have been closed while events ran.
+    if (i > 0 && i - 1 < pList->size()) {
+        TTrackNode *previous = pList->at(i - 1);
+        previous->setPenWidth(penWidth);
+        previous->setPenColor(penColor);
+        previous->setBrushColor(penColor);
+    }
+}
+
+void TFMain::sbVElocidadChange() {
+    static constexpr int kInterval[] = {100, 50, 30, 20, 10};
+    const int position = sbVElocidad->value();
+    if (position >= 1 && position <= 5)
+        TimerAnim->setInterval(kInterval[position - 1]);
+}

@@ -1,0 +1,290 @@
+// The track diagram: its build from the point records and its styling.
+#include "ui/FormMain.h"
+
+#include "lang/Language.h"
+#include "platform/ColorBox.h"
+#include "platform/Diagram.h"
+#include "platform/FormatSettings.h"
+#include "track/FormData.h"
+#include "track/Procedures.h"
+#include "track/RouteStatistics.h"
+#include "ui/TrackNode.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSpinBox>
+
+#include <cmath>
+
+namespace {
+
+constexpr TColor clSilver = 0xC0C0C0;
+constexpr TColor clNavy = 0x800000;
+
+QColor toQColor(TColor c) {
+    return platform::ColorBox::toQColor(c);
+}
+
+/// Handles pending events and advances the progress bar now and then, not per record: a
+/// million points must not pay for a million event loops.
+class BuildProgress {
+public:
+    explicit BuildProgress(QProgressBar *bar) : m_bar(bar), m_position(bar->value()) {
+        m_clock.start();
+    }
+    void step() {
+        ++m_position;
+        if ((++m_steps & 255) == 0 && m_clock.elapsed() >= 50)
+            flush();
+    }
+    void flush() {
+        m_bar->setValue(m_position);
+        QCoreApplication::processEvents();
+        m_clock.restart();
+    }
+
+private:
+    QProgressBar *m_bar;
+    int m_position;
+    unsigned m_steps = 0;
+    QElapsedTimer m_clock;
+};
+
+/// Column numbers of the point fields the build reads.
+struct PointColumns {
+    int lat, lon, ele, time;
+
+    explicit PointColumns(const track::TrackDataSet &points)
+        : lat(points.fieldIndex(QStringLiteral("lat"))),
+          lon(points.fieldIndex(QStringLiteral("lon"))),
+          ele(points.fieldIndex(QStringLiteral("ele"))),
+          time(points.fieldIndex(QStringLiteral("time"))) {}
+};
+
+TDateTime readTime(const track::TrackDataSet &points, int field, double zoneOffset) {
+    const std::string_view v = points.valueView(points.recNo(), field);
+    return XMLToFechaHora(QString::fromUtf8(v.data(), int(v.size())), zoneOffset);
+}
+
+double readNumber(const track::TrackDataSet &points, int field) {
+    return track::leerDecimal(points.valueView(points.recNo(), field));
+}
+
+} // namespace
+
+void TFMain::CrearGraficoRuta() {
+    AlturaMaxima = 0;
+    VelocidadMaxima = 0;
+    sgTrack->setShowGrid(action(QStringLiteral("ActionVerGrid"))->isChecked());
+    sgTrack->setMinNodeSize(2);
+    sgTrack->beginUpdate();
+    try {
+        platform::DecimalSeparatorGuard separator(QLatin1Char('.'));
+        track::TrackDataSet &points = FormData->cdsPoints;
+        const PointColumns column(points);
+        const int count = points.recordCount();
+        sgTrack->reserve(2 * count + 2);
+
+        liRuta = sgTrack->create<platform::DiagramLink>();
+        liRuta->setOption(platform::DiagramOption::Selectable, false);
+        liRuta->reservePoints(count);
+        seAnchoLinea->setValue(2);
+        liRuta->setPenWidth(seAnchoLinea->value());
+        liRuta->setPenColor(toQColor(colbLinea->selected()));
+
+        points.first();
+        pbarMain->setMinimum(0);
+        pbarMain->setMaximum(2 * count);
+        BuildProgress progress(pbarMain);
+
+        track::RouteBounds bounds;
+        while (!points.eof()) {
+            bounds.add(track::escalarCoordenada(readNumber(points, column.lat)),
+                       track::escalarCoordenada(readNumber(points, column.lon)));
+            points.next();
+            progress.step();
+        }
+
+        // Looking the zone up costs a file check; once per build is enough.
+        const double zoneOffset = DiferenciaHoraria();
+        track::RouteStatistics stats;
+        TDateTime startTime = 0;
+        points.first();
+        if (!points.eof()) {
+            startTime = readTime(points, column.time, zoneOffset);
+            stats.start(readNumber(points, column.ele));
+        }
+        Button11Click(nullptr);
+
+        const bool lines = FTipoRuta & trLineas;
+        const TColor nodeColor = colbLinea->selected();
+        while (!points.eof()) {
+            const TDateTime time = readTime(points, column.time, zoneOffset);
+            const double elevation = readNumber(points, column.ele);
+            const double latitude = readNumber(points, column.lat);
+            const double longitude = readNumber(points, column.lon);
+            const track::PointStatistics p = stats.add(latitude, longitude, elevation, time);
+            const QPoint at(bounds.x(track::escalarCoordenada(longitude)),
+                            bounds.y(track::escalarCoordenada(latitude)));
+            liRuta->addPoint(at);
+            liRuta->setVisible(lines);
+            CrearNodoPunto(nodeColor, at, stats.count(), latitude, longitude, startTime, time,
+                           elevation, std::trunc(p.distance), p.ascent, p.descent, p.speed);
+            points.next();
+            progress.step();
+        }
+        progress.flush();
+        AlturaMaxima = stats.maxElevation();
+        VelocidadMaxima = stats.maxSpeed();
+
+        AnadirNodoOrigen();
+        RepintarRuta(-1, -1, -1);
+        sbAnimacion->setValue(animIndex);
+        DistanciaTotal = static_cast<int>(std::trunc(stats.last().distance));
+        edtDistanciaRuta->setText(
+            QString::number(DistanciaTotal) + QLatin1Char(' ') +
+            TraducirTexto(QStringLiteral("_STR_MI_METERS"), QStringLiteral("metros")));
+    } catch (...) {
+        sgTrack->endUpdate();
+        throw;
+    }
+    sgTrack->endUpdate();
+
+    if (cbAnchoLineaAuto->isChecked()) {
+        const double w = sgTrack->graphBounds().width();
+        const int width = std::max(2, static_cast<int>(std::nearbyint(1.2 * (w / 100))));
+        seAnchoLinea->setValue(width);
+    }
+    RepintarRuta(-1, -1, -1);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    action(QStringLiteral("ActionCentrar"))->trigger();
+}
+
+void TFMain::CrearNodoPunto(TColor color, const QPoint &point, int number, double latitud,
+                            double longitud, TDateTime fechaHoraIni, TDateTime fechaHora,
+                            double elevacion, double distancia, double ascAcumulado,
+                            double descAcumulado, double velocidad) {
+    const int w = seAnchoLinea->value();
+    auto *node = sgTrack->create<TTrackNode>();
+    node->setOption(platform::DiagramOption::Selectable, false);
+    node->setBrushColor(toQColor(color));
+    node->setPenStyle(Qt::NoPen);
+    node->setCenter(point);
+    node->setBounds(point.x() - w, point.y() - w, 2 * w, 2 * w);
+    node->setTag(number);
+    pList->append(node); // created in front of all others already
+    node->setBrushStyle(FTipoRuta & trPuntos ? Qt::SolidPattern : Qt::NoBrush);
+    node->setLatitud(latitud);
+    node->setLongitud(longitud);
+    node->setElevacion(elevacion);
+    node->setFechaHoraIni(fechaHoraIni);
+    node->setFechaHora(fechaHora);
+    node->setDistancia(distancia);
+    node->setAscAcumulado(ascAcumulado);
+    node->setDescAcumulado(descAcumulado);
+    node->setVelocidadInstant(velocidad);
+}
+
+void TFMain::AnadirNodoOrigen() {
+    auto *origin = sgTrack->create<platform::RectangularNode>();
+    origin->setBounds(0, 0, 16, 16);
+    origin->setOption(platform::DiagramOption::Selectable, false);
+    origin->setBrushStyle(Qt::NoBrush);
+    origin->setPenStyle(Qt::NoPen);
+}
+
+void TFMain::RepintarRuta(int Ancho, int ColorLinea, int ColorFondo) {
+    if (!liRuta)
+        return;
+    if (Ancho == -1)
+        Ancho = seAnchoLinea->value();
+    if (ColorLinea == -1)
+        ColorLinea = int(colbLinea->selected());
+    if (ColorFondo == -1)
+        ColorFondo = int(colbFondoGrafico->selected());
+
+    struct Update {
+        platform::Diagram *d;
+        ~Update() { d->endUpdate(); }
+    } update{sgTrack};
+    sgTrack->beginUpdate();
+
+    liRuta->setVisible(FTipoRuta & trLineas);
+    liRuta->setPenWidth(Ancho);
+    const bool playing = FStateFlags & (sfGoPlay | sfPlaying);
+    liRuta->setPenColor(toQColor(playing ? clSilver : TColor(ColorLinea)));
+    liRuta->setBrushColor(toQColor(TColor(ColorFondo)));
+
+    const QColor navy = toQColor(clNavy);
+    const Qt::BrushStyle fill = FTipoRuta & trPuntos ? Qt::SolidPattern : Qt::NoBrush;
+    for (TTrackNode *node : *pList) {
+        node->setPenWidth(1);
+        node->setPenColor(navy);
+        const QPoint c = node->Center();
+        node->setBounds(c.x() - Ancho, c.y() - Ancho, 2 * Ancho, 2 * Ancho);
+        node->setPenStyle(Qt::NoPen);
+        node->setBrushColor(navy);
+        node->setVisible(true);
+        node->bringToFront();
+        node->setBrushStyle(fill);
+    }
+}
+
+void TFMain::CambiarColorFondo(TColor color) {
+    if (!liRuta)
+        return;
+    sgTrack->beginUpdate();
+    sgTrack->setBackgroundColor(toQColor(color));
+    sgTrack->endUpdate();
+}
+
+void TFMain::setTipoRuta(TTipoRuta value) {
+    if (value == FTipoRuta)
+        return;
+    FTipoRuta = value;
+    RepintarRuta(-1, -1, -1);
+}
+
+namespace {
+
+/// One of the two style toggles: turning its style off turns the other on if that is off.
+void toggleStyle(TFMain &w, QAction *own, unsigned ownStyle, QAction *other, unsigned otherStyle) {
+    if (own->isChecked()) {
+        own->setChecked(false);
+        w.setTipoRuta(w.TipoRuta() & ~ownStyle);
+        if (!other->isChecked()) {
+            other->setChecked(true);
+            w.setTipoRuta(w.TipoRuta() | otherStyle);
+        }
+    } else {
+        own->setChecked(true);
+        w.setTipoRuta(w.TipoRuta() | ownStyle);
+    }
+    w.RepintarRuta(-1, -1, -1);
+}
+
+} // namespace
+
+void TFMain::ActionVerConLineasExecute() {
+    toggleStyle(*this, action(QStringLiteral("ActionVerConLineas")), trLineas,
+                action(QStringLiteral("ActionVerConPuntos")), trPuntos);
+}
+
+void TFMain::ActionVerConPuntosExecute() {
+    toggleStyle(*this, action(QStringLiteral("ActionVerConPuntos")), trPuntos,
+                action(QStringLiteral("ActionVerConLineas")), trLineas);
+}
+
+void TFMain::seAnchoLineaChange() {
+    RepintarRuta(seAnchoLinea->value(), -1, -1);
+}
+
+void TFMain::colbFondoGraficoChange() {
+    CambiarColorFondo(colbFondoGrafico->selected());
+}
