@@ -155,6 +155,10 @@ public:
     // Themes
     void outcbConfigEstiloChange(QObject *sender);
 
+    // Debug commands
+    /// Writes the translator's template; also called by every diagram build (no sender).
+    void Button11Click(QObject *sender);
+
     // Conversion and services
     void CargarFormatosConversion();
     void ActionConversionRutasExecute();

@@ -64,4 +64,6 @@ void TFMain::bindActions()
             [this] { pcCentral->setCurrentWidget(tsLog); });
     connect(button("Button8"), &QToolButton::clicked, this,
             [this] { pcCentral->setCurrentWidget(tsConfig); });
+    connect(button("Button11"), &QToolButton::clicked, this,
+            [this] { Button11Click(component(QStringLiteral("Button11"))); });
 }
