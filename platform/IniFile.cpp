@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include "platform/Codepage.h"
 #include "platform/Errors.h"
 
 #include <QFile>
@@ -175,13 +176,13 @@ void IniFile::eraseSection(const QString &section) {
         m_lines.erase(m_lines.begin() + header, m_lines.begin() + sectionEnd(header));
 }
 
-void IniFile::save() const {
+void IniFile::save(TextEncoding encoding) const {
     const Exception failure(QStringLiteral("Unable to write to %1").arg(m_fileName));
     if (m_unreadable || m_fileName.isEmpty())
         throw failure;
     QByteArray bytes;
     for (const Line &line : m_lines) {
-        bytes += line.text.toUtf8();
+        bytes += encoding == TextEncoding::Utf8 ? line.text.toUtf8() : toWindows1252(line.text);
         bytes += "\r\n";
     }
     QSaveFile file(m_fileName);

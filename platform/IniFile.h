@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextFile.h"
+
 #include <QString>
 
 #include <optional>
@@ -43,10 +45,10 @@ public:
     /// Removes the section (every copy of it) with all its lines.
     void eraseSection(const QString &section);
 
-    /// Writes the file, every line ending with CR LF, in UTF-8. Throws platform::Exception
-    /// "Unable to write to <file name>" when it cannot be written; the file on disk is then
-    /// left as it was.
-    void save() const;
+    /// Writes the file, every line ending with CR LF, in UTF-8 or, for files that Windows
+    /// programs read, in Windows-1252. Throws platform::Exception "Unable to write to <file
+    /// name>" when it cannot be written; the file on disk is then left as it was.
+    void save(TextEncoding encoding = TextEncoding::Utf8) const;
 
 private:
     struct Line {

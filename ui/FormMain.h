@@ -174,7 +174,6 @@ public:
     void ActionVerConPuntosExecute();
     void seAnchoLineaChange();
     void colbFondoGraficoChange();
-    void Button11Click(QObject *sender);
 
     // Point information, animation, zoom and output of the diagram
     void sgTrackObjectMouseEnter(platform::Diagram *Graph, platform::DiagramObject *GraphObject);
@@ -199,6 +198,10 @@ public:
 
     // Themes
     void outcbConfigEstiloChange(QObject *sender);
+
+    // Debug commands
+    /// Writes the translator's template; also called by every diagram build (no sender).
+    void Button11Click(QObject *sender);
 
     // Conversion and services
     void CargarFormatosConversion();

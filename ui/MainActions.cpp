@@ -66,4 +66,6 @@ void TFMain::bindActions()
             [this] { pcCentral->setCurrentWidget(tsConfig); });
     bindGraphs();
     bindDiagramPage();
+    connect(button("Button11"), &QToolButton::clicked, this,
+            [this] { Button11Click(component(QStringLiteral("Button11"))); });
 }

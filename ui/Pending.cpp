@@ -24,5 +24,3 @@ void TFMain::outcbConfigEstiloChange(QObject *sender)
 }
 
 void TFMain::ActionBuscarUpdatesExecute(QObject *sender) { Q_UNUSED(sender); }
-
-void TFMain::Button11Click(QObject *sender) { Q_UNUSED(sender); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QtPrinters.h"
 #include "lang/IniLang2.h"
 #include "platform/ProgramFolder.h"
 
@@ -9,10 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A temporary program folder for language files; no file is loaded at start or after the test.
 class ProgramFolderTest : public ::testing::Test {
