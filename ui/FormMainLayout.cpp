@@ -434,7 +434,7 @@ void TFMain::buildDiagramPage()
     anim->addWidget(lblAnim);
     layout->addWidget(pnlAnimacion);
     pnlGraficosAux = make<QWidget>(QStringLiteral("pnlGraficosAux"), tsGraficoRuta);
-    pnlGraficosAux->setMinimumHeight(110);
+    pnlGraficosAux->setFixedHeight(120);
     auto *aux = new QHBoxLayout(pnlGraficosAux);
     aux->setContentsMargins(0, 0, 0, 0);
     pnlAuxAltura = make<QWidget>(QStringLiteral("pnlAuxAltura"), pnlGraficosAux);

@@ -11,6 +11,7 @@
 #include "ui/TrackNode.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -77,7 +78,22 @@ double readNumber(const track::TrackDataSet &points, int field) {
 
 } // namespace
 
+namespace {
+
+// A page that was never shown has not laid out its children yet; the views fit themselves
+// to their sizes while they are built, so lay the page out first, parents before children.
+void layOutPage(QWidget *page) {
+    if (QLayout *layout = page->layout())
+        layout->activate();
+    for (QWidget *child : page->findChildren<QWidget *>())
+        if (QLayout *layout = child->layout())
+            layout->activate();
+}
+
+} // namespace
+
 void TFMain::CrearGraficoRuta() {
+    layOutPage(tsGraficoRuta);
     AlturaMaxima = 0;
     VelocidadMaxima = 0;
     sgTrack->setShowGrid(action(QStringLiteral("ActionVerGrid"))->isChecked());
