@@ -7,6 +7,7 @@
 #include <QList>
 #include <QLocale>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 
@@ -152,8 +153,15 @@ public:
     void MarcarPuntoGraficos(int index);
     void AjustarGraficoAncho(QWidget *graph);
 
-    // Themes
+    // Themes, language choice and help
+    void imgChangeTemaClick(QObject *sender);
     void outcbConfigEstiloChange(QObject *sender);
+    void outcbIdiomaChange(QObject *sender);
+    void ActionCambiarIdiomaExecute();
+    void Label22Click();
+    void RibbonMainHelpButtonClick();
+    void ActionAcercaDeExecute();
+    QPointer<QWidget> FSplash; ///< the about window opened last
 
     // Conversion and services
     void CargarFormatosConversion();
@@ -272,6 +280,7 @@ private:
     void buildStatusBar();
     void buildNonVisual();
     void bindActions();
+    void bindThemeAndLanguage();
     void setUpStorage();
     void applyStoredTheme();
     void chooseLanguage();

@@ -33,12 +33,4 @@ void TFMain::MarcarPuntoGraficos(int index) { Q_UNUSED(index); }
 
 void TFMain::AjustarGraficoAncho(QWidget *graph) { Q_UNUSED(graph); }
 
-void TFMain::outcbConfigEstiloChange(QObject *sender)
-{
-    Q_UNUSED(sender);
-    const int position = outcbConfigEstilo->currentIndex();
-    if (position >= 0 && position <= 2)
-        RibbonMain->setStyleName(outcbConfigEstilo->itemText(position));
-}
-
 void TFMain::ActionBuscarUpdatesExecute(QObject *sender) { Q_UNUSED(sender); }
