@@ -13,13 +13,21 @@ ShellOpenHandler &handler() {
     return current;
 }
 
+// Web and mail addresses go to the desktop as they are; anything else names a file. A scheme
+// of one letter would be a drive, not an address.
+bool isAddress(const QString &name) {
+    const QUrl url(name);
+    return url.isValid() && url.scheme().size() > 1;
+}
+
 } // namespace
 
 void shellOpen(const QString &fileName) {
     if (handler())
         handler()(fileName);
     else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+        QDesktopServices::openUrl(isAddress(fileName) ? QUrl(fileName)
+                                                      : QUrl::fromLocalFile(fileName));
 }
 
 ShellOpenHandler setShellOpenHandler(ShellOpenHandler replacement) {

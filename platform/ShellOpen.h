@@ -6,7 +6,8 @@
 
 namespace platform {
 
-/// Hands the file to the desktop, which opens it with the program registered for its type.
+/// Hands the file, or a web or mail address, to the desktop, which opens it with the program
+/// registered for its type.
 /// The outcome is not reported.
 void shellOpen(const QString &fileName);
 

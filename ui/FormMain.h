@@ -8,6 +8,7 @@
 #include <QList>
 #include <QLocale>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 
@@ -196,8 +197,15 @@ public:
     void TimerAnimTimer();
     void sbVElocidadChange();
 
-    // Themes
+    // Themes, language choice and help
+    void imgChangeTemaClick(QObject *sender);
     void outcbConfigEstiloChange(QObject *sender);
+    void outcbIdiomaChange(QObject *sender);
+    void ActionCambiarIdiomaExecute();
+    void Label22Click();
+    void RibbonMainHelpButtonClick();
+    void ActionAcercaDeExecute();
+    QPointer<QWidget> FSplash; ///< the about window opened last
 
     // Debug commands
     /// Writes the translator's template; also called by every diagram build (no sender).
@@ -329,6 +337,7 @@ private:
     void buildStatusBar();
     void buildNonVisual();
     void bindActions();
+    void bindThemeAndLanguage();
     void setUpStorage();
     void applyStoredTheme();
     void chooseLanguage();

@@ -279,7 +279,11 @@ void TFMain::buildRibbon()
         *picture = make<QLabel>(QString::fromLatin1(names[tag - 1]));
         (*picture)->setProperty("Tag", tag++);
         (*picture)->setFixedSize(50, 64);
-        (*picture)->setFrameShape(QFrame::StyledPanel);
+        (*picture)->setScaledContents(true);
+        (*picture)->setCursor(Qt::PointingHandCursor);
+        static const char *previews[] = {"tema_obsidian", "tema_luna", "tema_silver"};
+        (*picture)->setPixmap(
+            QPixmap(QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(previews[tag - 2]))));
         g->addWidget(*picture);
     }
     g = group(rpMas, "rgLanguage", "Idioma aplicación");

@@ -2,8 +2,12 @@
 #include "ui/FormMain.h"
 
 #include "platform/Ribbon.h"
+#include "ui/ClickFilter.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -23,6 +27,24 @@ void bindToAction(QPushButton *button, QAction *command) {
 }
 
 } // namespace
+
+// The lists act on the user's changes only: a choice from the list or an edit of the text.
+void TFMain::bindThemeAndLanguage()
+{
+    for (QLabel *picture : {imgTemaObsidian, imgTemaLuna, imgTemaSilver})
+        ClickFilter::install(picture, [this, picture] { imgChangeTemaClick(picture); });
+    ClickFilter::install(qobject_cast<QLabel *>(component(QStringLiteral("Label22"))),
+                         [this] { Label22Click(); });
+    auto onUserChange = [this](QComboBox *list, void (TFMain::*handler)(QObject *)) {
+        auto run = [this, list, handler] { (this->*handler)(list); };
+        connect(list, &QComboBox::textActivated, this, run);
+        connect(list->lineEdit(), &QLineEdit::textEdited, this, run);
+    };
+    onUserChange(outcbIdioma, &TFMain::outcbIdiomaChange);
+    onUserChange(outcbConfigEstilo, &TFMain::outcbConfigEstiloChange);
+    connect(RibbonMain, &platform::Ribbon::helpButtonClicked, this,
+            &TFMain::RibbonMainHelpButtonClick);
+}
 
 void TFMain::bindActions()
 {
@@ -52,6 +74,10 @@ void TFMain::bindActions()
     bindToAction(btnGrabarKLM, action(QStringLiteral("ActionConvertirRutaKML")));
     connect(action(QStringLiteral("ActionBuscarUpdates")), &QAction::triggered, this,
             [this] { ActionBuscarUpdatesExecute(action(QStringLiteral("ActionBuscarUpdates"))); });
+
+    on("ActionAcercaDe", &TFMain::ActionAcercaDeExecute);
+    on("ActionCambiarIdioma", &TFMain::ActionCambiarIdiomaExecute);
+    bindThemeAndLanguage();
 
     connect(RibbonMain, &platform::Ribbon::tabChanging, this, &TFMain::RibbonMainTabChange);
     connect(RibbonMain, &platform::Ribbon::recentItemClicked, this,

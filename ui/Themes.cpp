@@ -1,0 +1,123 @@
+// The window's three themes, the language choice and the help commands.
+#include "ui/FormMain.h"
+
+#include "lang/FormLanguage.h"
+#include "lang/Messages.h"
+#include "platform/AppSettings.h"
+#include "platform/ColorBox.h"
+#include "platform/Dialogs.h"
+#include "platform/Ribbon.h"
+#include "platform/ShellOpen.h"
+#include "track/Procedures.h"
+#include "ui/FormSplash.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTableView>
+
+namespace {
+
+struct Theme {
+    const char *styleName;
+    TColor color;
+};
+
+// By the Tag of the theme pictures, from 1.
+constexpr Theme kThemes[] = {
+    {"Ribbon - Obsidian", 10527394},
+    {"Ribbon - Luna", 15849666},
+    {"Ribbon - Silver", 14537936},
+};
+
+void setColor(QWidget *widget, QPalette::ColorRole role, const QColor &color) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+
+void setBackground(QWidget *widget, const QColor &color) {
+    widget->setAutoFillBackground(true);
+    setColor(widget, QPalette::Window, color);
+}
+
+// Blanks and control characters off both ends, as the language list compares its items.
+QString trimmed(const QString &text) {
+    int first = 0, last = text.size();
+    while (first < last && text.at(first) <= QChar(u' '))
+        ++first;
+    while (last > first && text.at(last - 1) <= QChar(u' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
+void TFMain::imgChangeTemaClick(QObject *sender) {
+    const int tag = sender->property("Tag").toInt();
+    if (tag < 1 || tag > 3)
+        return;
+    RibbonMain->setStyleName(QString::fromLatin1(kThemes[tag - 1].styleName));
+    const QColor color = platform::ColorBox::toQColor(kThemes[tag - 1].color);
+    setBackground(pnlBack, color);
+    setBackground(pnlConvertRuta, color);
+    setColor(this, QPalette::Window, color);
+    setBackground(statusBar(), color);
+    // The fixed cells are the title row of the table.
+    setColor(DBGrid1->horizontalHeader(), QPalette::Button, color);
+    setColor(DBGrid1->horizontalHeader(), QPalette::Window, color);
+    setBackground(pnlTitulo, color);
+    setBackground(pnlGraficoDatos, color);
+    setBackground(pnlGraficosAux, color);
+    setBackground(pnlAnimacion, color);
+    setColor(pbarMain, QPalette::Base, color);
+    setColor(pbarMain, QPalette::Window, color);
+    const QSignalBlocker quiet(outcbConfigEstilo);
+    outcbConfigEstilo->setCurrentIndex(tag - 1);
+    outcbConfigEstilo->setEditText(outcbConfigEstilo->itemText(tag - 1));
+}
+
+void TFMain::outcbConfigEstiloChange(QObject *sender) {
+    Q_UNUSED(sender);
+    const QLabel *pictures[] = {imgTemaObsidian, imgTemaLuna, imgTemaSilver};
+    const int position = outcbConfigEstilo->currentIndex();
+    if (position >= 0 && position <= 2)
+        imgChangeTemaClick(const_cast<QLabel *>(pictures[position]));
+}
+
+void TFMain::outcbIdiomaChange(QObject *sender) {
+    Q_UNUSED(sender);
+    const QString text = outcbIdioma->currentText();
+    if (text.isEmpty())
+        return;
+    static const char *files[] = {"es.lng", "en.lng", "ca.lng"};
+    for (int i = 0; i < 3; ++i)
+        if (QString::localeAwareCompare(trimmed(text).toLower(),
+                                        trimmed(outcbIdioma->itemText(i)).toLower()) == 0)
+            edtConfigIdioma->setText(QString::fromLatin1(files[i]));
+    ::CargarIdioma(*this, edtConfigIdioma->text());
+}
+
+void TFMain::ActionCambiarIdiomaExecute() {}
+
+void TFMain::Label22Click() {
+    const QString text = lang::message(QStringLiteral("_STR_MI_NEWTRANS"));
+    platform::dialogs().messageBox(text, platform::MessageType::Information, platform::Ok);
+}
+
+void TFMain::RibbonMainHelpButtonClick() {
+    platform::shellOpen(platform::AppSettings::value(platform::AppSettings::Key::MakerWeb) +
+                        QStringLiteral("/?p=1425"));
+}
+
+void TFMain::ActionAcercaDeExecute() {
+    auto *splash = new TFSplash(edtConfigIdioma->text());
+    // The application owns the window: it goes when it is closed, or when the program ends.
+    connect(qApp, &QCoreApplication::aboutToQuit, splash, [splash] { delete splash; });
+    FSplash = splash;
+    splash->show();
+}
