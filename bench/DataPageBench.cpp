@@ -1,6 +1,6 @@
 // Times a track load through the main window on a generated track of 1,000,000 points, and
 // what the data page's point table then costs: showing the page, jumping to the last row and
-// painting it. The track views that other parts build are left out of the load's time.
+// painting it. The load's time covers every track view the load builds.
 //
 //   bench_datapage [--points N] [--file TRACK.gpx]      (QT_QPA_PLATFORM=offscreen works)
 
@@ -47,8 +47,9 @@ int main(int argc, char **argv) {
     QTemporaryDir folder;
     const QString programFolder = folder.path() + QLatin1Char('/');
     platform::setProgramFileOverride(programFolder + QStringLiteral("Vortelan"));
-    QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
-                programFolder + QStringLiteral("GpxDS.dll"));
+    for (const char *name : {"GpxDS.dll", "DataCnv.s3db"})
+        QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/") + QLatin1String(name),
+                    programFolder + QLatin1String(name));
     if (track.isEmpty()) {
         track = programFolder + QStringLiteral("track.gpx");
         std::printf("generating %d points...\n", points);
@@ -68,7 +69,11 @@ int main(int argc, char **argv) {
     window->show();
     QCoreApplication::processEvents();
 
-    const double load = secondsOf([&] { window->CargarTrack(track); });
+    // The whole load: data, diagram, both graphs and the profile, until the window is idle.
+    const double load = secondsOf([&] {
+        window->CargarTrack(track);
+        QCoreApplication::processEvents();
+    });
     const double show = secondsOf([&] {
         window->pcCentral->setCurrentWidget(window->tsDatosRuta);
         window->DBGrid1->grab();
