@@ -28,15 +28,15 @@
 
 TFMain *FMain = nullptr;
 
-QEvent::Type TFMain::afterShowEventType()
-{
+QEvent::Type TFMain::afterShowEventType() {
     return static_cast<QEvent::Type>(QEvent::User + WM_AFTERSHOW);
 }
 
-QString TFMain::debugMarkerFileName() { return QStringLiteral("vortelan.debug"); }
+QString TFMain::debugMarkerFileName() {
+    return QStringLiteral("vortelan.debug");
+}
 
-QString TFMain::settingsFileName() const
-{
+QString TFMain::settingsFileName() const {
     // The program's path with its extension replaced by ".ini"; our program file has none.
     const QFileInfo program(platform::programFilePath());
     const QString suffix = program.suffix();
@@ -46,8 +46,7 @@ QString TFMain::settingsFileName() const
     return path + QStringLiteral(".ini");
 }
 
-TFMain::TFMain(QWidget *parent) : QMainWindow(parent), m_arguments(QCoreApplication::arguments())
-{
+TFMain::TFMain(QWidget *parent) : QMainWindow(parent), m_arguments(QCoreApplication::arguments()) {
     Q_INIT_RESOURCE(ui);
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Vortelan v."));
@@ -70,8 +69,7 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent), m_arguments(QCoreApplicat
     FormCreate();
 }
 
-TFMain::~TFMain()
-{
+TFMain::~TFMain() {
     try {
         FormDestroy();
     } catch (const std::exception &) {
@@ -79,8 +77,7 @@ TFMain::~TFMain()
     }
 }
 
-void TFMain::FormCreate()
-{
+void TFMain::FormCreate() {
     EXECLocal = QFileInfo::exists(DirAplicacion() + debugMarkerFileName());
     DBConvertDatabase = DirAplicacion() + QStringLiteral("DataCnv.s3db");
     FmtS = QLocale::c();
@@ -99,8 +96,7 @@ void TFMain::FormCreate()
     installDropTarget();
 }
 
-void TFMain::showEvent(QShowEvent *event)
-{
+void TFMain::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
@@ -111,30 +107,26 @@ void TFMain::showEvent(QShowEvent *event)
     FormShow();
 }
 
-void TFMain::FormShow()
-{
+void TFMain::FormShow() {
     rgDebug->setVisible(EXECLocal);
     if (QFileInfo::exists(fStorage->iniFileName()))
         applyStoredTheme();
     QCoreApplication::postEvent(this, new QEvent(afterShowEventType()));
 }
 
-void TFMain::applyStoredTheme()
-{
+void TFMain::applyStoredTheme() {
     outcbConfigEstilo->setCurrentIndex(fStorage->storedValueAsInt(QStringLiteral("Tema")));
     outcbConfigEstiloChange(nullptr);
 }
 
-void TFMain::customEvent(QEvent *event)
-{
+void TFMain::customEvent(QEvent *event) {
     if (event->type() == afterShowEventType())
         WMAfterShow();
     else
         QMainWindow::customEvent(event);
 }
 
-void TFMain::WMAfterShow()
-{
+void TFMain::WMAfterShow() {
     const QStringList &args = m_arguments;
     _Log(QStringLiteral("PARAM 0: ") + platform::programFilePath(), false);
     for (int i = 1; i < args.size() && i <= 3; ++i)
@@ -179,8 +171,7 @@ void TFMain::WMAfterShow()
         CargarTrack(args.at(1));
 }
 
-void TFMain::chooseLanguage()
-{
+void TFMain::chooseLanguage() {
     QString language = edtConfigIdioma->text();
     if (language.isEmpty() || language == QLatin1String("en.lng")) {
         outcbIdioma->setEditText(outcbIdioma->itemText(1));
@@ -193,10 +184,11 @@ void TFMain::chooseLanguage()
     edtConfigIdioma->setText(language);
 }
 
-void TFMain::ActionCerrarAplicacionExecute() { close(); }
+void TFMain::ActionCerrarAplicacionExecute() {
+    close();
+}
 
-void TFMain::closeEvent(QCloseEvent *event)
-{
+void TFMain::closeEvent(QCloseEvent *event) {
     event->ignore();
     if (!FormCloseQuery())
         return;
@@ -207,8 +199,7 @@ void TFMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool TFMain::FormCloseQuery()
-{
+bool TFMain::FormCloseQuery() {
     const unsigned answer = platform::dialogs().messageBox(
         TraducirTexto(QStringLiteral("_STR_MI_SALIR"),
                       QStringLiteral("¿Realmente desea cerrar la aplicación?")),
@@ -224,8 +215,7 @@ bool TFMain::FormCloseQuery()
     return true;
 }
 
-int TFMain::themeListPosition() const
-{
+int TFMain::themeListPosition() const {
     const QString text = outcbConfigEstilo->currentText();
     for (int i = 0; i < outcbConfigEstilo->count(); ++i)
         if (outcbConfigEstilo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
@@ -233,8 +223,7 @@ int TFMain::themeListPosition() const
     return -1;
 }
 
-void TFMain::FormClose()
-{
+void TFMain::FormClose() {
     const QString cache = DirAplicacion() + QStringLiteral("cache");
     try {
         BorrarDirectorio(cache);
@@ -246,22 +235,19 @@ void TFMain::FormClose()
     }
 }
 
-void TFMain::FormDestroy()
-{
+void TFMain::FormDestroy() {
     if (fStorage && !fStorage->writtenSinceRead())
         fStorage->saveFormPlacement(true);
     pList.reset();
     ConvertList.reset();
 }
 
-void TFMain::resizeEvent(QResizeEvent *event)
-{
+void TFMain::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
     FormResize();
 }
 
-void TFMain::FormResize()
-{
+void TFMain::FormResize() {
     if (!pnlanim || m_closing)
         return;
     pnlanim->move(width() / 2 - pnlanim->width() / 2, height() / 3 - pnlanim->height() / 2);

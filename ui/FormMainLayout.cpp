@@ -107,30 +107,34 @@ const ActionSpec kActions[] = {
     {"ActionCentrar", "&Centrar gráfico del track", "Centrar gráfico del track", false},
 };
 
-QKeySequence ctrlPlus() { return QKeySequence(Qt::CTRL | Qt::Key_Plus); }
-QKeySequence ctrlKeypadSlash() { return QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Slash); }
+QKeySequence ctrlPlus() {
+    return QKeySequence(Qt::CTRL | Qt::Key_Plus);
+}
+QKeySequence ctrlKeypadSlash() {
+    return QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Slash);
+}
 
 } // namespace
 
-void TFMain::registerComponent(QObject *component) { m_components.append(component); }
+void TFMain::registerComponent(QObject *component) {
+    m_components.append(component);
+}
 
-QObject *TFMain::component(const QString &name) const
-{
+QObject *TFMain::component(const QString &name) const {
     for (QObject *c : m_components)
         if (c->objectName() == name)
             return c;
     return nullptr;
 }
 
-QAction *TFMain::action(const QString &name) const
-{
+QAction *TFMain::action(const QString &name) const {
     return qobject_cast<QAction *>(component(name));
 }
 
-void TFMain::buildActions()
-{
+void TFMain::buildActions() {
     for (const ActionSpec &spec : kActions) {
-        auto *a = make<QAction>(QString::fromLatin1(spec.name), QString::fromUtf8(spec.caption), this);
+        auto *a =
+            make<QAction>(QString::fromLatin1(spec.name), QString::fromUtf8(spec.caption), this);
         a->setToolTip(QString::fromUtf8(spec.hint));
         a->setStatusTip(QString::fromUtf8(spec.hint));
         a->setCheckable(spec.checkable);
@@ -162,8 +166,7 @@ namespace {
 
 // A ribbon button whose caption differs from its command's: it follows the command's
 // enabled state and runs it.
-QAction *ribbonAlias(QAction *target, const QString &caption, QObject *owner)
-{
+QAction *ribbonAlias(QAction *target, const QString &caption, QObject *owner) {
     auto *alias = new QAction(caption, owner);
     alias->setObjectName(target->objectName() + QStringLiteral("Ribbon"));
     alias->setToolTip(target->toolTip());
@@ -174,8 +177,7 @@ QAction *ribbonAlias(QAction *target, const QString &caption, QObject *owner)
     return alias;
 }
 
-QWidget *labeled(const QString &caption, QWidget *control, QWidget *parent)
-{
+QWidget *labeled(const QString &caption, QWidget *control, QWidget *parent) {
     auto *box = new QWidget(parent);
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -188,13 +190,13 @@ QWidget *labeled(const QString &caption, QWidget *control, QWidget *parent)
 
 } // namespace
 
-void TFMain::buildRibbon()
-{
+void TFMain::buildRibbon() {
     RibbonMain = make<platform::Ribbon>(QStringLiteral("RibbonMain"), this);
     RibbonMain->setMinimumHeight(143);
     RibbonMain->setStyleName(QStringLiteral("Ribbon - Luna"));
     auto page = [this](const char *name, const char *caption, bool hasTab = true) {
-        auto *p = RibbonMain->addPage(QString::fromLatin1(name), QString::fromUtf8(caption), hasTab);
+        auto *p =
+            RibbonMain->addPage(QString::fromLatin1(name), QString::fromUtf8(caption), hasTab);
         registerComponent(p);
         return p;
     };
@@ -293,14 +295,16 @@ void TFMain::buildRibbon()
                            QStringLiteral("Catalán / Catalan")});
     outcbIdioma->setCurrentIndex(0);
     g->addWidget(outcbIdioma);
-    auto *label22 = make<QLabel>(QStringLiteral("Label22"), QStringLiteral("Proponer traducción..."));
+    auto *label22 =
+        make<QLabel>(QStringLiteral("Label22"), QStringLiteral("Proponer traducción..."));
     label22->setStyleSheet(QStringLiteral("color: #6E1400; text-decoration: underline;"));
     label22->setCursor(Qt::PointingHandCursor);
     g->addWidget(label22);
     group(rpMas, "rgInteger", "Internet")->addAction(act("ActionBuscarUpdates"));
     group(rpMas, "rgAcercaDe", "...")->addAction(act("ActionAcercaDe"));
     rgDebug = group(rpMas, "rgDebug", "Debug/Log");
-    for (const auto &[name, caption] : {std::pair{"Button5", "Ver Log"}, {"Button8", "Ver Config"},
+    for (const auto &[name, caption] : {std::pair{"Button5", "Ver Log"},
+                                        {"Button8", "Ver Config"},
                                         {"Button11", "FillCustomIni;"}}) {
         auto *button = make<QToolButton>(QString::fromLatin1(name));
         button->setText(QString::fromLatin1(caption));
@@ -316,15 +320,14 @@ void TFMain::buildRibbon()
     }
 
     QMenu *menu = RibbonMain->applicationMenu();
-    for (const char *name : {"ActionAbrirTrack", "ActionVerGraficoTrack", "ActionVerGraficoMaps",
-                             "ActionVerGraficoPerfil", "ActionVerIBPIndex",
-                             "ActionCerrarAplicacion"})
+    for (const char *name :
+         {"ActionAbrirTrack", "ActionVerGraficoTrack", "ActionVerGraficoMaps",
+          "ActionVerGraficoPerfil", "ActionVerIBPIndex", "ActionCerrarAplicacion"})
         menu->addAction(act(name));
     RibbonMain->addQuickAccessAction(act("ActionAbrirTrack"));
 }
 
-void TFMain::buildCentralPages()
-{
+void TFMain::buildCentralPages() {
     pnlBack = make<QWidget>(QStringLiteral("pnlBack"), this);
     auto *layout = new QVBoxLayout(pnlBack);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -362,18 +365,22 @@ struct HeaderEditSpec {
 };
 
 const HeaderEditSpec kHeaderEdits[] = {
-    {"dbedtCreator", "creator", "Creador"},   {"dbedtVersion", "version", "Versión"},
-    {"dbedtText", "text", "Texto"},           {"dbedtHref", "href", "Enlace"},
-    {"dbedtXsi", "xsi", "Esquema"},           {"dbedtName", "name", "Nombre"},
-    {"dbedtTime", "time", "Fecha y hora"},    {"dbedtMaxLat", "maxlat", "Latitud máxima"},
-    {"dbedtMaxLon", "maxlon", "Longitud máxima"}, {"dbedtMinLat", "minlat", "Latitud mínima"},
+    {"dbedtCreator", "creator", "Creador"},
+    {"dbedtVersion", "version", "Versión"},
+    {"dbedtText", "text", "Texto"},
+    {"dbedtHref", "href", "Enlace"},
+    {"dbedtXsi", "xsi", "Esquema"},
+    {"dbedtName", "name", "Nombre"},
+    {"dbedtTime", "time", "Fecha y hora"},
+    {"dbedtMaxLat", "maxlat", "Latitud máxima"},
+    {"dbedtMaxLon", "maxlon", "Longitud máxima"},
+    {"dbedtMinLat", "minlat", "Latitud mínima"},
     {"dbedtMinLon", "minlon", "Longitud mínima"},
 };
 
 } // namespace
 
-void TFMain::buildDataPage()
-{
+void TFMain::buildDataPage() {
     auto *layout = new QVBoxLayout(tsDatosRuta);
     auto *header = new QGridLayout;
     int cell = 0;
@@ -411,8 +418,7 @@ void TFMain::buildDataPage()
     layout->addWidget(mmCuadroMensajes);
 }
 
-void TFMain::buildDiagramPage()
-{
+void TFMain::buildDiagramPage() {
     auto *layout = new QVBoxLayout(tsGraficoRuta);
     layout->setContentsMargins(0, 0, 0, 0);
     pnlTitulo = make<QWidget>(QStringLiteral("pnlTitulo"), tsGraficoRuta);
@@ -445,15 +451,14 @@ void TFMain::buildDiagramPage()
     pnlAuxVelocidad = make<QWidget>(QStringLiteral("pnlAuxVelocidad"), pnlGraficosAux);
     aux->addWidget(pnlAuxAltura);
     aux->addWidget(pnlAuxVelocidad);
-    sgAltura = makeAuxGraph(QStringLiteral("sgAltura"), pnlAuxAltura,
-                            QStringLiteral("Gráfico de Altura"));
+    sgAltura =
+        makeAuxGraph(QStringLiteral("sgAltura"), pnlAuxAltura, QStringLiteral("Gráfico de Altura"));
     sgVelocidad = makeAuxGraph(QStringLiteral("sgVelocidad"), pnlAuxVelocidad,
                                QStringLiteral("Gráfico de Velocidad"));
     layout->addWidget(pnlGraficosAux);
 }
 
-platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, const QString &title)
-{
+platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, const QString &title) {
     auto *box = new QVBoxLayout(panel);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
@@ -468,8 +473,7 @@ platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, con
     return graph;
 }
 
-void TFMain::buildOtherPages()
-{
+void TFMain::buildOtherPages() {
     dbchtPerfil = make<ProfileChart>(QStringLiteral("dbchtPerfil"), tsPerfil);
     (new QVBoxLayout(tsPerfil))->addWidget(dbchtPerfil);
     wbMapaGoogle = make<QWidget>(QStringLiteral("wbMapaGoogle"), tsGoogleMaps);
@@ -501,16 +505,17 @@ void TFMain::buildOtherPages()
     buildConversionPage();
 }
 
-void TFMain::buildConfigPage()
-{
+void TFMain::buildConfigPage() {
     auto *form = new QFormLayout(tsConfig);
     outcbConfigEstilo = make<QComboBox>(QStringLiteral("outcbConfigEstilo"), tsConfig);
     outcbConfigEstilo->setEditable(true);
     outcbConfigEstilo->addItems({QStringLiteral("Ribbon - Obsidian"),
-                                 QStringLiteral("Ribbon - Luna"), QStringLiteral("Ribbon - Silver")});
+                                 QStringLiteral("Ribbon - Luna"),
+                                 QStringLiteral("Ribbon - Silver")});
     outcbConfigEstilo->setCurrentIndex(-1);
     form->addRow(QStringLiteral("Tema:"), outcbConfigEstilo);
-    cbConfigUpdateInicio = make<QCheckBox>(QStringLiteral("cbConfigUpdateInicio"),
+    cbConfigUpdateInicio = make<QCheckBox>(
+        QStringLiteral("cbConfigUpdateInicio"),
         QStringLiteral("&Comprobar actiualizaciones al iniciar la aplicación."), tsConfig);
     cbConfigUpdateInicio->setChecked(true);
     form->addRow(cbConfigUpdateInicio);
@@ -524,8 +529,7 @@ void TFMain::buildConfigPage()
     form->addRow(QStringLiteral("Idioma:"), edtConfigIdioma);
 }
 
-void TFMain::buildInfoPanel()
-{
+void TFMain::buildInfoPanel() {
     pnlArrastrar = make<QFrame>(QStringLiteral("pnlArrastrar"), pnlBack);
     pnlArrastrar->setFixedSize(404, 70);
     pnlArrastrar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -555,8 +559,7 @@ void TFMain::buildInfoPanel()
     pnlArrastrar->setVisible(false);
 }
 
-void TFMain::buildStatusBar()
-{
+void TFMain::buildStatusBar() {
     auto *bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     registerComponent(bar);
@@ -581,8 +584,7 @@ void TFMain::buildStatusBar()
     });
 }
 
-void TFMain::buildNonVisual()
-{
+void TFMain::buildNonVisual() {
     TimerAnim = make<QTimer>(QStringLiteral("TimerAnim"), this);
     TimerAnim->setInterval(50);
     using Kind = platform::FileDialogSpec::Kind;

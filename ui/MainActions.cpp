@@ -29,8 +29,7 @@ void bindToAction(QPushButton *button, QAction *command) {
 } // namespace
 
 // The lists act on the user's changes only: a choice from the list or an edit of the text.
-void TFMain::bindThemeAndLanguage()
-{
+void TFMain::bindThemeAndLanguage() {
     for (QLabel *picture : {imgTemaObsidian, imgTemaLuna, imgTemaSilver})
         ClickFilter::install(picture, [this, picture] { imgChangeTemaClick(picture); });
     ClickFilter::install(qobject_cast<QLabel *>(component(QStringLiteral("Label22"))),
@@ -46,8 +45,7 @@ void TFMain::bindThemeAndLanguage()
             &TFMain::RibbonMainHelpButtonClick);
 }
 
-void TFMain::bindActions()
-{
+void TFMain::bindActions() {
     auto on = [this](const char *name, void (TFMain::*handler)()) {
         connect(action(QString::fromLatin1(name)), &QAction::triggered, this,
                 [this, handler] { (this->*handler)(); });

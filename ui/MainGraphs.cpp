@@ -249,8 +249,7 @@ void TFMain::ActionImprimirPerfilExecute() {
 
 void TFMain::ActionGrabarPerfilImagenExecute() {}
 
-void TFMain::clearChartAndDiagrams()
-{
+void TFMain::clearChartAndDiagrams() {
     dbchtPerfil->clear();
     sgAltura->clear();
     sgVelocidad->clear();

@@ -21,8 +21,7 @@
 
 #include <exception>
 
-void TFMain::_Log(const QString &AStr, bool AWithTime)
-{
+void TFMain::_Log(const QString &AStr, bool AWithTime) {
     QString line = AStr;
     if (AWithTime) {
         const QChar sep = platform::FormatSettings::programWide().timeSeparator;
@@ -33,8 +32,7 @@ void TFMain::_Log(const QString &AStr, bool AWithTime)
     mmLog->ensureCursorVisible();
 }
 
-void TFMain::_LogRect(const QString &ATitle, const QRect &ARect)
-{
+void TFMain::_LogRect(const QString &ATitle, const QRect &ARect) {
     const QString dots22(22, QChar(0xB7));
     mmLog->appendPlainText(ATitle + dots22);
     mmLog->appendPlainText(QStringLiteral("   Left:   %1").arg(ARect.left()));
@@ -47,21 +45,18 @@ void TFMain::_LogRect(const QString &ATitle, const QRect &ARect)
 
 namespace {
 
-QString memoLine(const QPlainTextEdit *memo, int line)
-{
+QString memoLine(const QPlainTextEdit *memo, int line) {
     const QTextBlock block = memo->document()->findBlockByNumber(line);
     return block.isValid() ? block.text() : QString();
 }
 
-QPixmap infoPicture(int kind)
-{
+QPixmap infoPicture(int kind) {
     return QPixmap(QStringLiteral(":/pictures/info%1.svg").arg(kind));
 }
 
 } // namespace
 
-void TFMain::MostrarPanelInfo(TTipoInfoPanel kind, bool visible)
-{
+void TFMain::MostrarPanelInfo(TTipoInfoPanel kind, bool visible) {
     if (visible) {
         imgPanelInfo->clear();
         ActualPanelInfo = kind;
@@ -82,26 +77,46 @@ void TFMain::MostrarPanelInfo(TTipoInfoPanel kind, bool visible)
     pnlArrastrar->repaint();
 }
 
-QList<QObject *> TFMain::trackCommands() const
-{
+QList<QObject *> TFMain::trackCommands() const {
     QList<QObject *> set;
-    for (const char *name :
-         {"ActionVerGraficoTrack", "ActionVerGraficoMaps", "ActionVerGraficoPerfil",
-          "ActionVerIBPIndex", "ActionCerrarRuta", "ActionZoomIn", "ActionZoomOut",
-          "ActionVerGrid", "ActionGraficoEdicion", "ActionGraficoMover",
-          "ActionCentrarGraficoRuta", "ActionVerConPuntos", "ActionVerConLineas",
-          "ActionImprimirRuta", "ActionExporGraficotBMP", "colbFondoGrafico", "colbLinea",
-          "ActionImprimirGoogleMaps", "ActionGrabarImagen", "ActionVerGoogleEarth",
-          "ActionPerfilVerRelleno", "ActionImprimirPerfil", "ActionGrabarPerfilImagen",
-          "ActionGrabarIBPIndex", "ActionRecalcularIBP", "ActionImprimirIBPIndex",
-          "ActionConvertPLT", "ActionConvertKML", "ActionPLayAnim", "ActionStopAnim",
-          "ActionPauseAnim", "sbAnimacion", "sbVElocidad"})
+    for (const char *name : {"ActionVerGraficoTrack",
+                             "ActionVerGraficoMaps",
+                             "ActionVerGraficoPerfil",
+                             "ActionVerIBPIndex",
+                             "ActionCerrarRuta",
+                             "ActionZoomIn",
+                             "ActionZoomOut",
+                             "ActionVerGrid",
+                             "ActionGraficoEdicion",
+                             "ActionGraficoMover",
+                             "ActionCentrarGraficoRuta",
+                             "ActionVerConPuntos",
+                             "ActionVerConLineas",
+                             "ActionImprimirRuta",
+                             "ActionExporGraficotBMP",
+                             "colbFondoGrafico",
+                             "colbLinea",
+                             "ActionImprimirGoogleMaps",
+                             "ActionGrabarImagen",
+                             "ActionVerGoogleEarth",
+                             "ActionPerfilVerRelleno",
+                             "ActionImprimirPerfil",
+                             "ActionGrabarPerfilImagen",
+                             "ActionGrabarIBPIndex",
+                             "ActionRecalcularIBP",
+                             "ActionImprimirIBPIndex",
+                             "ActionConvertPLT",
+                             "ActionConvertKML",
+                             "ActionPLayAnim",
+                             "ActionStopAnim",
+                             "ActionPauseAnim",
+                             "sbAnimacion",
+                             "sbVElocidad"})
         set << component(QString::fromLatin1(name));
     return set;
 }
 
-void TFMain::ActivarAcciones(bool value)
-{
+void TFMain::ActivarAcciones(bool value) {
     for (QObject *member : trackCommands()) {
         if (auto *a = qobject_cast<QAction *>(member))
             a->setEnabled(value);
@@ -110,8 +125,7 @@ void TFMain::ActivarAcciones(bool value)
     }
 }
 
-void TFMain::VerPaginasRibbon(bool value)
-{
+void TFMain::VerPaginasRibbon(bool value) {
     _Log(QStringLiteral("RibbonMain.Tabs.Count: ") + QString::number(RibbonMain->tabCount()),
          false);
     for (int i = 0; i < RibbonMain->tabCount(); ++i)
@@ -120,8 +134,7 @@ void TFMain::VerPaginasRibbon(bool value)
         page->setVisible(value);
 }
 
-void TFMain::RibbonMainTabChange(int newIndex, int oldIndex, bool *allowChange)
-{
+void TFMain::RibbonMainTabChange(int newIndex, int oldIndex, bool *allowChange) {
     Q_UNUSED(oldIndex);
     if (!trackRecordSetOpen() && !EXECLocal)
         return;
@@ -138,7 +151,7 @@ void TFMain::RibbonMainTabChange(int newIndex, int oldIndex, bool *allowChange)
     const struct {
         platform::RibbonPage *page;
         QWidget *sheet;
-    } pages[] = {{rpLog, tsLog},           {rpGrafico, tsGraficoRuta},  {rpRuta, tsDatosRuta},
+    } pages[] = {{rpLog, tsLog},           {rpGrafico, tsGraficoRuta},   {rpRuta, tsDatosRuta},
                  {rpIBPIndex, tsIBPIndex}, {rpGoogleMaps, tsGoogleMaps}, {rpPerfil, tsPerfil}};
     platform::RibbonPage *page = RibbonMain->tabPage(newIndex);
     for (const auto &p : pages)
@@ -146,26 +159,22 @@ void TFMain::RibbonMainTabChange(int newIndex, int oldIndex, bool *allowChange)
             pcCentral->setCurrentWidget(p.sheet);
 }
 
-void TFMain::ActionSiguienteTabExecute()
-{
+void TFMain::ActionSiguienteTabExecute() {
     RibbonMain->setTabIndex((RibbonMain->tabIndex() + 1) % RibbonMain->tabCount());
 }
 
-void TFMain::ActionVerGraficoTrackExecute()
-{
+void TFMain::ActionVerGraficoTrackExecute() {
     pcCentral->setCurrentWidget(tsGraficoRuta);
     RibbonMain->setActivePage(rpGrafico);
     action(QStringLiteral("ActionCentrar"))->trigger();
 }
 
-void TFMain::ActionVerGraficoMapsExecute()
-{
+void TFMain::ActionVerGraficoMapsExecute() {
     pcCentral->setCurrentWidget(tsGoogleMaps);
     RibbonMain->setActivePage(rpGoogleMaps);
 }
 
-void TFMain::ActionVerGraficoPerfilExecute()
-{
+void TFMain::ActionVerGraficoPerfilExecute() {
     try {
         pcCentral->setCurrentWidget(tsPerfil);
         RibbonMain->setActivePage(rpPerfil);
@@ -174,27 +183,30 @@ void TFMain::ActionVerGraficoPerfilExecute()
     }
 }
 
-void TFMain::ActionVerIBPIndexExecute()
-{
+void TFMain::ActionVerIBPIndexExecute() {
     pcCentral->setCurrentWidget(tsIBPIndex);
     RibbonMain->setActivePage(rpIBPIndex);
 }
 
-void TFMain::ActionVerDatosExecute() { pcCentral->setCurrentWidget(tsDatosRuta); }
+void TFMain::ActionVerDatosExecute() {
+    pcCentral->setCurrentWidget(tsDatosRuta);
+}
 
-void TFMain::ActionVerGraficoExecute() { pcCentral->setCurrentWidget(tsGraficoRuta); }
+void TFMain::ActionVerGraficoExecute() {
+    pcCentral->setCurrentWidget(tsGraficoRuta);
+}
 
-void TFMain::ActionVerPerfilExecute() { pcCentral->setCurrentWidget(tsPerfil); }
+void TFMain::ActionVerPerfilExecute() {
+    pcCentral->setCurrentWidget(tsPerfil);
+}
 
-void TFMain::installDropTarget()
-{
+void TFMain::installDropTarget() {
     mmPanelInfo->setAcceptDrops(true);
     mmPanelInfo->viewport()->setAcceptDrops(true);
     mmPanelInfo->viewport()->installEventFilter(this);
 }
 
-bool TFMain::eventFilter(QObject *watched, QEvent *event)
-{
+bool TFMain::eventFilter(QObject *watched, QEvent *event) {
     if (watched != mmPanelInfo->viewport())
         return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
@@ -222,16 +234,16 @@ bool TFMain::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-void TFMain::TratarDropFiles(const QStringList &files)
-{
+void TFMain::TratarDropFiles(const QStringList &files) {
     if (files.isEmpty() || !pnlArrastrar->isVisible())
         return;
     const QString first = files.constFirst();
     try {
         CargarTrack(first);
     } catch (const std::exception &) {
-        platform::dialogs().messageBox(TraducirTexto(QStringLiteral("_STR_MI_INCORRECTTRACK"),
-                                                     QStringLiteral("Fichero de track incorrecto.")),
-                                       platform::MessageType::Error, platform::Ok);
+        platform::dialogs().messageBox(
+            TraducirTexto(QStringLiteral("_STR_MI_INCORRECTTRACK"),
+                          QStringLiteral("Fichero de track incorrecto.")),
+            platform::MessageType::Error, platform::Ok);
     }
 }

@@ -8,4 +8,6 @@ void TFMain::LanzarIBPIndex() {}
 // The close-route command's share of the web views.
 void TFMain::navigateWebViewsBlank() {}
 
-void TFMain::ActionBuscarUpdatesExecute(QObject *sender) { Q_UNUSED(sender); }
+void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
+    Q_UNUSED(sender);
+}

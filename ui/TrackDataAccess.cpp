@@ -3,12 +3,10 @@
 
 #include "track/FormData.h"
 
-track::TrackDataSet *TFMain::trackDataSet() const
-{
+track::TrackDataSet *TFMain::trackDataSet() const {
     return FormData ? &FormData->cdsTrack : nullptr;
 }
 
-track::TrackDataSet *TFMain::pointsDataSet() const
-{
+track::TrackDataSet *TFMain::pointsDataSet() const {
     return FormData ? &FormData->cdsPoints : nullptr;
 }

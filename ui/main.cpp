@@ -4,8 +4,7 @@
 
 #include <memory>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     platform::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vortelan "));

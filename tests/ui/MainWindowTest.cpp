@@ -15,25 +15,23 @@
 
 namespace {
 
-void writeFile(const QString &path, const QString &text)
-{
+void writeFile(const QString &path, const QString &text) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text.toUtf8());
 }
 
-QString readFile(const QString &path)
-{
+QString readFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
 }
 
-TEST_F(MainWindowTest, FirstStartChoosesEnglishLinesOnlyAndKeepsTheDesignTheme)
-{
+TEST_F(MainWindowTest, FirstStartChoosesEnglishLinesOnlyAndKeepsTheDesignTheme) {
     TFMain &w = start();
-    EXPECT_TRUE(log().startsWith(QStringLiteral("PARAM 0: ") + programFile())) << log().toStdString();
+    EXPECT_TRUE(log().startsWith(QStringLiteral("PARAM 0: ") + programFile()))
+        << log().toStdString();
     EXPECT_EQ(w.edtConfigIdioma->text(), QStringLiteral("en.lng"));
     EXPECT_EQ(w.outcbIdioma->currentText(), QStringLiteral("Inglés / English"));
     EXPECT_EQ(w.TipoRuta(), TFMain::TTipoRuta(TFMain::trLineas));
@@ -50,8 +48,7 @@ TEST_F(MainWindowTest, FirstStartChoosesEnglishLinesOnlyAndKeepsTheDesignTheme)
     EXPECT_TRUE(w.action(QStringLiteral("ActionAbrirTrack"))->isEnabled());
 }
 
-TEST_F(MainWindowTest, VerPaginasRibbonLogsTheCountAndEachTabCaption)
-{
+TEST_F(MainWindowTest, VerPaginasRibbonLogsTheCountAndEachTabCaption) {
     start();
     const QString text = log();
     EXPECT_TRUE(text.contains(QStringLiteral("RibbonMain.Tabs.Count: 6\n"
@@ -61,19 +58,18 @@ TEST_F(MainWindowTest, VerPaginasRibbonLogsTheCountAndEachTabCaption)
     EXPECT_TRUE(text.contains(QStringLiteral("Caption(5):Más...")));
 }
 
-TEST_F(MainWindowTest, ClosingWithNoWritesNothingAndKeepsTheCache)
-{
+TEST_F(MainWindowTest, ClosingWithNoWritesNothingAndKeepsTheCache) {
     start();
     closeAnswering(platform::No);
     ASSERT_EQ(m_dialogs->messages.size(), 1u);
-    EXPECT_EQ(m_dialogs->messages[0].text, QStringLiteral("¿Realmente desea cerrar la aplicación?"));
+    EXPECT_EQ(m_dialogs->messages[0].text,
+              QStringLiteral("¿Realmente desea cerrar la aplicación?"));
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_FALSE(QFile::exists(iniFile()));
     EXPECT_TRUE(QFileInfo(DirCache()).isDir());
 }
 
-TEST_F(MainWindowTest, ClosingWithYesWritesTheSettingsAndRemovesTheCache)
-{
+TEST_F(MainWindowTest, ClosingWithYesWritesTheSettingsAndRemovesTheCache) {
     TFMain &w = start();
     writeFile(DirCache() + QStringLiteral("~map.html"), QStringLiteral("x"));
     QDir().mkpath(DirCache() + QStringLiteral("sub"));
@@ -90,8 +86,7 @@ TEST_F(MainWindowTest, ClosingWithYesWritesTheSettingsAndRemovesTheCache)
     EXPECT_FALSE(ini.contains(QStringLiteral("edtBabel_Text")));
 }
 
-TEST_F(MainWindowTest, SettingsWrittenByOneRunAreReadBackByTheNext)
-{
+TEST_F(MainWindowTest, SettingsWrittenByOneRunAreReadBackByTheNext) {
     TFMain &first = start();
     first.seAnchoLinea->setValue(7);
     first.edtBabel->setText(QStringLiteral("/opt/gpsbabel/gpsbabel"));
@@ -115,8 +110,7 @@ TEST_F(MainWindowTest, SettingsWrittenByOneRunAreReadBackByTheNext)
     EXPECT_FALSE(second.action(QStringLiteral("ActionVerConLineas"))->isChecked());
 }
 
-TEST_F(MainWindowTest, AHandWrittenSettingsFileIsReadAsWritten)
-{
+TEST_F(MainWindowTest, AHandWrittenSettingsFileIsReadAsWritten) {
     writeFile(iniFile(), QStringLiteral("[Config]\r\nIdioma=mine.lng\r\nIdiomaTexto=Mío\r\n"
                                         "Tema=1\r\ncbConfigUpdateInicio_Checked=false\r\n"
                                         "ActionVerConPuntos_Checked=True\r\n"
@@ -133,8 +127,7 @@ TEST_F(MainWindowTest, AHandWrittenSettingsFileIsReadAsWritten)
     EXPECT_EQ(w.seAnchoLinea->value(), w.seAnchoLinea->minimum());
 }
 
-TEST_F(MainWindowTest, AThemeThatIsNoNumberIsShownAndTheDeferredStartDoesNotRun)
-{
+TEST_F(MainWindowTest, AThemeThatIsNoNumberIsShownAndTheDeferredStartDoesNotRun) {
     writeFile(iniFile(), QStringLiteral("[Config]\r\nTema=blue\r\n"));
     TFMain &w = start();
     ASSERT_FALSE(m_dialogs->messages.empty());
@@ -145,15 +138,13 @@ TEST_F(MainWindowTest, AThemeThatIsNoNumberIsShownAndTheDeferredStartDoesNotRun)
     EXPECT_TRUE(w.isVisible());
 }
 
-TEST_F(MainWindowTest, CommandLineFileThatDoesNotExistIsOnlyLogged)
-{
+TEST_F(MainWindowTest, CommandLineFileThatDoesNotExistIsOnlyLogged) {
     start({folder() + QStringLiteral("missing.gpx")});
-    EXPECT_TRUE(log().contains(QStringLiteral("PARAM 1: ") + folder() +
-                               QStringLiteral("missing.gpx")));
+    EXPECT_TRUE(
+        log().contains(QStringLiteral("PARAM 1: ") + folder() + QStringLiteral("missing.gpx")));
 }
 
-TEST_F(MainWindowTest, LogLinesCarryTheTimePrefixOnlyWhenAsked)
-{
+TEST_F(MainWindowTest, LogLinesCarryTheTimePrefixOnlyWhenAsked) {
     TFMain &w = start();
     w.mmLog->clear();
     w._Log(QStringLiteral("Importando"), false);

@@ -73,7 +73,6 @@ protected:
     }
 
     TTrackNode *node(int i) const { return m_window->pList->at(i); }
-
 };
 
 const std::initializer_list<Row> kThreePoints = {
