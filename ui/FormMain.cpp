@@ -149,12 +149,7 @@ void TFMain::WMAfterShow() {
     DoneVisualization = true;
     StatusPanel[1]->setText(QStringLiteral("v. ") + GetVersionAplicacion());
     QApplication::setApplicationName(title);
-    rpGoogleMaps->setCaption(
-        TraducirTexto(QStringLiteral("_STR_GENERANDO"), QStringLiteral("Generando...")));
-    rpIBPIndex->setCaption(
-        TraducirTexto(QStringLiteral("_STR_CALCULANDO"), QStringLiteral("Calculando...")));
-    IBPIndexPDFFilename.clear();
-    IBPIndexPage.clear();
+    resetWebPages();
     StatusPanel[0]->setText(QStringLiteral("..."));
     MostrarPanelInfo(tiArrastre, true);
     action(QStringLiteral("ActionVerConPuntos"))->setChecked(false);
@@ -169,6 +164,16 @@ void TFMain::WMAfterShow() {
     MarcarPuntoGraficos(-99);
     if (args.size() > 1 && QFileInfo::exists(args.at(1)))
         CargarTrack(args.at(1));
+}
+
+// The map and IBPindex pages wait for their content again, with no result addresses.
+void TFMain::resetWebPages() {
+    rpGoogleMaps->setCaption(
+        TraducirTexto(QStringLiteral("_STR_GENERANDO"), QStringLiteral("Generando...")));
+    rpIBPIndex->setCaption(
+        TraducirTexto(QStringLiteral("_STR_CALCULANDO"), QStringLiteral("Calculando...")));
+    IBPIndexPDFFilename.clear();
+    IBPIndexPage.clear();
 }
 
 void TFMain::chooseLanguage() {

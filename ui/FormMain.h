@@ -341,6 +341,7 @@ private:
     void setUpStorage();
     void applyStoredTheme();
     void chooseLanguage();
+    void resetWebPages();
     QList<QObject *> trackCommands() const;
     int themeListPosition() const;
     bool trackRecordSetOpen() const;

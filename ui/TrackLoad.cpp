@@ -219,12 +219,7 @@ void TFMain::ActionCerrarRutaExecute() {
     EstaAnimando = false;
     animIndex = 0;
     navigateWebViewsBlank();
-    rpGoogleMaps->setCaption(
-        TraducirTexto(QStringLiteral("_STR_GENERANDO"), QStringLiteral("Generando...")));
-    rpIBPIndex->setCaption(
-        TraducirTexto(QStringLiteral("_STR_CALCULANDO"), QStringLiteral("Calculando...")));
-    IBPIndexPDFFilename.clear();
-    IBPIndexPage.clear();
+    resetWebPages();
     clearChartAndDiagrams();
     liRuta = nullptr;
     pbarMain->setValue(0);
