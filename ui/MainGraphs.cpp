@@ -251,6 +251,7 @@ void TFMain::ActionGrabarPerfilImagenExecute() {}
 
 void TFMain::clearChartAndDiagrams() {
     dbchtPerfil->clear();
+    sgTrack->clear(); // frees the track line and every point node
     sgAltura->clear();
     sgVelocidad->clear();
 }
