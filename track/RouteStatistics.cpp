@@ -17,6 +17,12 @@ int escalarCoordenada(double degrees) {
 }
 
 void RouteBounds::add(int scaledLatitude, int scaledLongitude) {
+    if (!m_started) {
+        m_started = true;
+        LatMaxima = scaledLatitude;
+        LonMinima = LonMaxima = scaledLongitude;
+        return;
+    }
     LatMaxima = std::max(LatMaxima, scaledLatitude);
     LonMinima = std::min(LonMinima, scaledLongitude);
     LonMaxima = std::max(LonMaxima, scaledLongitude);

@@ -9,17 +9,22 @@ namespace track {
 /// Degrees in the diagram's units of 1/10000 degree, truncated toward zero.
 int escalarCoordenada(double degrees);
 
-/// The extent of a track in diagram units, taken over its scaled coordinates. The start
-/// values keep every diagram coordinate non-negative, whatever the hemisphere.
+/// The extent of a track in diagram units, taken over its scaled coordinates. The bounds start
+/// from the track's first point, so every diagram coordinate is non-negative and the track
+/// lies beside the origin whatever the hemisphere.
 struct RouteBounds {
     int LatMaxima = 0;
-    int LonMinima = 9999999;
+    int LonMinima = 0;
     int LonMaxima = 0;
 
+    /// The first point sets all three bounds, later points widen them.
     void add(int scaledLatitude, int scaledLongitude);
     /// Diagram position of a point: x grows eastward, y southward from the northmost bound.
     int x(int scaledLongitude) const;
     int y(int scaledLatitude) const;
+
+private:
+    bool m_started = false;
 };
 
 /// What a track point carries after the statistics were run up to it.
