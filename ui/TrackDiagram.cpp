@@ -80,14 +80,21 @@ double readNumber(const track::TrackDataSet &points, int field) {
 
 namespace {
 
-// A page that was never shown has not laid out its children yet; the views fit themselves
-// to their sizes while they are built, so lay the page out first, parents before children.
+// A page that was never shown has neither the size of the page control's pages nor laid-out
+// children, and the views fit themselves to their sizes while they are built: give the page the
+// size it will be shown at and lay it out, parents before children.
 void layOutPage(QWidget *page) {
-    if (QLayout *layout = page->layout())
-        layout->activate();
-    for (QWidget *child : page->findChildren<QWidget *>())
-        if (QLayout *layout = child->layout())
+    if (QWidget *stack = page->parentWidget())
+        page->setGeometry(stack->contentsRect());
+    const auto layOut = [](QWidget *widget) {
+        if (QLayout *layout = widget->layout()) {
+            layout->invalidate();
             layout->activate();
+        }
+    };
+    layOut(page);
+    for (QWidget *child : page->findChildren<QWidget *>())
+        layOut(child);
 }
 
 } // namespace

@@ -124,4 +124,39 @@ TEST_F(DiagramScreenTest, ReloadAfterCloseHoldsAndShowsOnlyTheNewTrack) {
     EXPECT_TRUE(alone == reloaded) << "the diagram after close and reload differs from B alone";
 }
 
+TEST_F(DiagramScreenTest, FirstLoadOfASouthWestTrackFillsTheRealView) {
+    // Santiago de Chile: south of the equator and west of Greenwich.
+    openWithCommand(writeGpx(QStringLiteral("sw.gpx"), loopTrack(60, -33.45, -70.66, 0.03)));
+    const int fitted = w->sgTrack->zoom();
+    const QImage image = grabDiagram();
+    const QColor background = w->sgTrack->backgroundColor();
+    const QRect track = inkBounds(image, [&](const QColor &c) { return c != background; });
+    ASSERT_TRUE(track.isValid());
+    // The origin node sits half the track's width left of it; the fit leaves a tenth as margin.
+    EXPECT_TRUE(track.width() > image.width() / 2 || track.height() > image.height() * 3 / 4)
+        << track.width() << "x" << track.height() << " in " << image.width() << "x"
+        << image.height();
+    EXPECT_TRUE(image.rect().contains(track));
+    // It was fitted for the size it is shown at: centring again changes nothing.
+    w->action(QStringLiteral("ActionCentrar"))->trigger();
+    EXPECT_EQ(w->sgTrack->zoom(), fitted);
+}
+
+TEST_F(DiagramScreenTest, FirstLoadSpreadsTheGraphsOverTheirStrips) {
+    openWithCommand(writeGpx(QStringLiteral("g.gpx"), loopTrack(200, 42.30, 1.80, 0.01)));
+    grabDiagram();
+    for (platform::Diagram *graph : {w->sgAltura, w->sgVelocidad}) {
+        SCOPED_TRACE(graph->objectName().toStdString());
+        const QImage image = graph->grab().toImage();
+        const QColor background = graph->backgroundColor();
+        // The line, not the yellow indicator.
+        const QRect line = inkBounds(image, [&](const QColor &c) {
+            return c != background && !(c.red() > 200 && c.green() > 200 && c.blue() < 100);
+        });
+        ASSERT_TRUE(line.isValid());
+        EXPECT_GT(line.width(), image.width() * 8 / 10) << line.width() << " of " << image.width();
+        EXPECT_GT(line.height(), image.height() / 2) << line.height() << " of " << image.height();
+    }
+}
+
 } // namespace
