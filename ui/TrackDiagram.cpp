@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -122,7 +123,7 @@ void TFMain::CrearGraficoRuta() {
 
         points.first();
         pbarMain->setMinimum(0);
-        pbarMain->setMaximum(2 * count);
+        pbarMain->setMaximum(std::max(1, 2 * count)); // a range of 0 is a busy animation
         BuildProgress progress(pbarMain);
 
         track::RouteBounds bounds;
