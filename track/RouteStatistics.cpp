@@ -79,6 +79,16 @@ PointStatistics RouteStatistics::add(double latitude, double longitude, double e
     return p;
 }
 
+bool sinElevacion(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+double ElevationFill::next(std::string_view text) {
+    if (!sinElevacion(text))
+        m_last = leerDecimal(text);
+    return m_last;
+}
+
 long long segundosEntre(TDateTime a, TDateTime b) {
     // Through milliseconds, so that a second held as 0.99999... still counts as one.
     const long long ms = std::llround(std::fabs(a - b) * 86400000.0);

@@ -139,9 +139,14 @@ void TFMain::CrearGraficoRuta() {
         track::RouteStatistics stats;
         TDateTime startTime = 0;
         points.first();
+        const auto eleText = [&points, &column](int record) {
+            return points.valueView(record, column.ele);
+        };
+        // Points without an elevation carry the last one, so a gap climbs nothing.
+        track::ElevationFill elevations(track::primeraElevacion(count, eleText));
         if (!points.eof()) {
             startTime = readTime(points, column.time, zoneOffset);
-            stats.start(readNumber(points, column.ele));
+            stats.start(elevations.next(eleText(points.recNo())));
         }
         Button11Click(nullptr);
 
@@ -149,7 +154,7 @@ void TFMain::CrearGraficoRuta() {
         const TColor nodeColor = colbLinea->selected();
         while (!points.eof()) {
             const TDateTime time = readTime(points, column.time, zoneOffset);
-            const double elevation = readNumber(points, column.ele);
+            const double elevation = elevations.next(eleText(points.recNo()));
             const double latitude = readNumber(points, column.lat);
             const double longitude = readNumber(points, column.lon);
             const track::PointStatistics p = stats.add(latitude, longitude, elevation, time);

@@ -164,3 +164,35 @@ TEST(RouteStatistics, PointsCentimetresApartAddAFiniteDistance) {
     EXPECT_LT(stats.last().distance, 0.1);
     EXPECT_TRUE(std::isfinite(stats.maxSpeed()));
 }
+
+TEST(RouteElevations, MissingOnesCarryTheLastAndLeadingOnesTakeTheFirst) {
+    const struct {
+        const char *what;
+        std::vector<const char *> texts;
+        std::vector<double> elevations;
+    } cases[] = {
+        {"all present", {"5", "7.5", "-2"}, {5, 7.5, -2}},
+        {"leading, middle and last missing",
+         {"", " ", "100", "", "90", ""},
+         {100, 100, 100, 100, 90, 90}},
+        {"blank of any kind", {"\t", "3", "\r\n ", "4"}, {3, 3, 3, 4}},
+        {"none at all", {"", "", ""}, {0, 0, 0}},
+        {"a zero is an elevation", {"", "0", "", "12"}, {0, 0, 0, 12}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto textAt = [&c](int i) { return std::string_view(c.texts[std::size_t(i)]); };
+        track::ElevationFill fill(track::primeraElevacion(int(c.texts.size()), textAt));
+        for (std::size_t i = 0; i < c.texts.size(); ++i)
+            EXPECT_EQ(fill.next(c.texts[i]), c.elevations[i]) << i;
+    }
+}
+
+TEST(RouteElevations, PresentTextThatIsNotANumberFails) {
+    const std::vector<const char *> texts = {"", "abc", "5"};
+    const auto textAt = [&texts](int i) { return std::string_view(texts[std::size_t(i)]); };
+    EXPECT_THROW(track::primeraElevacion(3, textAt), platform::ConvertError);
+    track::ElevationFill fill(5);
+    EXPECT_EQ(fill.next(""), 5);
+    EXPECT_THROW(fill.next("1,5"), platform::ConvertError);
+}

@@ -135,7 +135,7 @@ TEST_F(TrackDiagramTest, SouthWestTrackGetsNonNegativeCoordinates) {
 
 TEST_F(TrackDiagramTest, BadNumberEndsTheBuildAndRestoresTheSeparator) {
     for (const Row bad :
-         {Row{"x41", "2", "1", ""}, Row{"41", "", "1", ""}, Row{"41", "2", "", ""}}) {
+         {Row{"x41", "2", "1", ""}, Row{"41", "", "1", ""}, Row{"41", "2", "abc", ""}}) {
         SCOPED_TRACE(bad.lat);
         platform::FormatSettings::programWide().decimalSeparator = QLatin1Char(',');
         TFMain &w = start();
