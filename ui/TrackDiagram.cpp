@@ -101,6 +101,7 @@ void layOutPage(QWidget *page) {
 } // namespace
 
 void TFMain::CrearGraficoRuta() {
+    fitPointInfoColumn(); // the metre word may have been translated since
     layOutPage(tsGraficoRuta);
     AlturaMaxima = 0;
     VelocidadMaxima = 0;

@@ -159,4 +159,34 @@ TEST_F(DiagramScreenTest, FirstLoadSpreadsTheGraphsOverTheirStrips) {
     }
 }
 
+TEST_F(DiagramScreenTest, PointInformationColumnKeepsItsWidthAndFitsItsTexts) {
+    // Far apart and fast, far west and south, high: the longest texts a point shows.
+    const QString file =
+        writeGpx(QStringLiteral("wide.gpx"), {{-33.1234567, -179.9876543, "8848.88", 0},
+                                              {-43.7654321, -170.1234567, "-412.37", 60},
+                                              {-53.1111111, -160.2222222, "8001.5", 61},
+                                              {-54.9999999, -150.3333333, "", 3600}});
+    openWithCommand(file);
+    grabDiagram();
+    const int column = w->pnlGraficoDatos->width();
+    const QRect diagram = w->sgTrack->geometry();
+    const QList<QLabel *> labels{
+        w->lblEnterMouse,  w->lbldgFecha,    w->lbldgHora,    w->lbldgLatitud,  w->lbldgLongitud,
+        w->lbldgElevacion, w->lbldgDistAcum, w->lbldgAscAcum, w->lbldgDescAcum, w->lbldgVelocidad};
+    for (int i = 0; i < w->pList->size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(hover(w->pList->at(i)->Center()), QStringLiteral("Punto: %1").arg(i + 1));
+        settle();
+        EXPECT_EQ(w->pnlGraficoDatos->width(), column);
+        EXPECT_EQ(w->sgTrack->geometry(), diagram);
+        for (QLabel *label : labels)
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                      label->contentsRect().width())
+                << label->objectName().toStdString() << ": " << label->text().toStdString();
+    }
+    w->sgTrackExit();
+    settle();
+    EXPECT_EQ(w->pnlGraficoDatos->width(), column);
+}
+
 } // namespace
