@@ -1,5 +1,7 @@
 #include "platform/Ribbon.h"
 
+#include "RibbonTabsOnScreen.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -64,40 +66,10 @@ protected:
 
     QTabBar *bar() const { return ribbon->tabBar(); }
 
-    QStringList shownTabs() const {
-        QStringList captions;
-        for (int i = 0; i < bar()->count(); ++i) {
-            if (bar()->isTabVisible(i))
-                captions << bar()->tabText(i);
-        }
-        return captions;
-    }
+    QStringList shownTabs() const { return testsupport::shownTabCaptions(bar()); }
 
-    // The on-screen rectangles of the tabs that should show, in tab-bar coordinates.
-    QList<QRect> shownTabRects() const {
-        QList<QRect> rects;
-        for (int i = 0; i < bar()->count(); ++i) {
-            if (bar()->isTabVisible(i))
-                rects << bar()->tabRect(i);
-        }
-        return rects;
-    }
-
-    // Every shown tab is wide enough for its caption, and each starts where the one before
-    // it ends: no tab without width and no gap where a hidden tab would be.
     void expectTabsSideBySide(const char *when) const {
-        const QList<QRect> rects = shownTabRects();
-        const QStringList captions = shownTabs();
-        ASSERT_EQ(rects.size(), captions.size()) << when;
-        const QFontMetrics metrics(bar()->font());
-        int right = rects.value(0).left();
-        for (int i = 0; i < rects.size(); ++i) {
-            const QString text = QString(captions[i]).remove(QLatin1Char('&'));
-            EXPECT_GE(rects[i].width(), metrics.horizontalAdvance(text)) << when << " " << i;
-            EXPECT_LE(qAbs(rects[i].left() - right), 1) << when << " " << i;
-            right = rects[i].right() + 1;
-        }
-        EXPECT_LE(right, bar()->width()) << when;
+        testsupport::expectTabsSideBySide(bar(), when);
     }
 
     int barIndexOf(const QString &caption) const {
