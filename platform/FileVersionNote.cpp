@@ -148,4 +148,15 @@ std::optional<qint64> findFileVersionOffset(const QByteArray &image) {
     return found;
 }
 
+bool stampFileVersion(QByteArray &image, FileVersion version) {
+    const auto offset = findFileVersionOffset(image);
+    if (!offset)
+        return false;
+    const std::uint32_t words[2] = {version.mostSignificant, version.leastSignificant};
+    for (int w = 0; w < 2; ++w)
+        for (int b = 0; b < 4; ++b)
+            image[*offset + 4 * w + b] = char((words[w] >> (8 * b)) & 0xFF);
+    return true;
+}
+
 } // namespace platform

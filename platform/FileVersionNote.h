@@ -26,7 +26,10 @@ struct FileVersion {
 /// be read, is no such ELF file, or holds no version note.
 std::optional<FileVersion> readFileVersion(const QString &fileName);
 
-/// Offset of the note's descriptor inside the file image, to stamp another version in.
+/// Offset of the note's descriptor inside the file image.
 std::optional<qint64> findFileVersionOffset(const QByteArray &image);
+
+/// Writes another version into the image's version note; false when it has none.
+bool stampFileVersion(QByteArray &image, FileVersion version);
 
 } // namespace platform

@@ -15,6 +15,13 @@ void GetVersionFichero(const QString &fileName, TVersion &version) {
     version.Compilacion = std::int32_t(found->leastSignificant & 0xFFFF);
 }
 
+platform::FileVersion fileVersionOf(const TVersion &version) {
+    const auto half = [](std::int32_t high, std::int32_t low) {
+        return std::uint32_t(high & 0xFFFF) << 16 | std::uint32_t(low & 0xFFFF);
+    };
+    return {half(version.Mayor, version.Menor), half(version.Revision, version.Compilacion)};
+}
+
 QString VersionToStr(const TVersion &version) {
     return QStringLiteral("%1.%2.%3.%4")
         .arg(version.Mayor)

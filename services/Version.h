@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileVersionNote.h"
+
 #include <QChar>
 #include <QString>
 
@@ -22,6 +24,9 @@ struct TVersion {
 /// The version that the program file carries (platform/FileVersionNote.h); 0.0.0.0 when it
 /// carries none or cannot be read.
 void GetVersionFichero(const QString &fileName, TVersion &version);
+
+/// The two halves of a fixed file version, each part cut to its 16 bits.
+platform::FileVersion fileVersionOf(const TVersion &version);
 
 /// The four parts in decimal joined by "." (for example "1.4.0.67").
 QString VersionToStr(const TVersion &version);

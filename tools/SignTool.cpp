@@ -74,16 +74,9 @@ int stamp(const QString &fileName, const QString &versionText) {
     } catch (const std::exception &error) {
         return fail(QString::fromUtf8(error.what()));
     }
-    const auto offset = platform::findFileVersionOffset(bytes);
-    if (!offset)
-        return fail(QStringLiteral("%1 carries no version note").arg(fileName));
     bytes = platform::withoutTrailer(bytes);
-    const quint32 words[2] = {quint32(version.Mayor) << 16 | (quint32(version.Menor) & 0xFFFF),
-                              quint32(version.Revision) << 16 |
-                                  (quint32(version.Compilacion) & 0xFFFF)};
-    for (int w = 0; w < 2; ++w)
-        for (int b = 0; b < 4; ++b)
-            bytes[int(*offset) + 4 * w + b] = char((words[w] >> (8 * b)) & 0xFF);
+    if (!platform::stampFileVersion(bytes, fileVersionOf(version)))
+        return fail(QStringLiteral("%1 carries no version note").arg(fileName));
     return writeFile(fileName, bytes) ? 0 : fail(QStringLiteral("cannot write %1").arg(fileName));
 }
 
