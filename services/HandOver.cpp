@@ -10,6 +10,21 @@
 #include <QFileInfo>
 #include <QProcess>
 
+namespace {
+
+ApplicationEndHandler &endHandler() {
+    static ApplicationEndHandler handler;
+    return handler;
+}
+
+} // namespace
+
+ApplicationEndHandler setApplicationEndHandler(ApplicationEndHandler handler) {
+    ApplicationEndHandler previous = std::move(endHandler());
+    endHandler() = std::move(handler);
+    return previous;
+}
+
 bool ProgramaFirmadoPorElMismoFirmante(const QString &fileName) {
     const auto signer = platform::signerOfFile(platform::programFilePath());
     if (!signer)
@@ -30,7 +45,8 @@ void LanzarActualizador(const QString &newProgram) {
         QFile::remove(backup);
     const QString folder = DirAplicacion();
     QProcess::startDetached(folder + QStringLiteral("Updater"), {program, newProgram}, folder);
-    // exit() rather than quit(): quit() would close the windows, and so ask the close question.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    if (endHandler())
+        endHandler()();
+    else // exit(), not quit(): quit() would close the windows and so ask the close question
+        QCoreApplication::exit(0);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 /// True when the downloaded file is a program file (ELF) whose signature trailer verifies and
 /// names the same signer as the running program's own file. An unsigned running program
 /// accepts nothing.
@@ -13,3 +15,9 @@ bool ProgramaFirmadoPorElMismoFirmante(const QString &fileName);
 /// handler has returned: its event loops end without closing the windows, so no close question
 /// is asked and the cache folder stays for the Updater.
 void LanzarActualizador(const QString &newProgram);
+
+using ApplicationEndHandler = std::function<void()>;
+
+/// Replaces how LanzarActualizador asks the application to end (tests record the request
+/// instead); returns the previous handler. An empty handler restores the real request.
+ApplicationEndHandler setApplicationEndHandler(ApplicationEndHandler handler);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QUrl>
 
 namespace {
 
@@ -37,6 +38,15 @@ private:
     TFMain &m_window;
     bool m_dropShown;
 };
+
+// The notice's address comes from the update site: only a web page is opened, never a local
+// file or a program.
+void openNoticePage(const QString &address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (url.isValid() &&
+        (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+        platform::shellOpen(url.toString());
+}
 
 } // namespace
 
@@ -81,7 +91,7 @@ void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
     const unsigned answer = platform::dialogs().messageBox(
         question, platform::MessageType::Confirmation, platform::Yes | platform::No);
     if (notice && answer == platform::Yes) {
-        platform::shellOpen(remote.AvisoWeb);
+        openNoticePage(remote.AvisoWeb);
         return;
     }
     StatusPanel[1]->setText(lang::message(QStringLiteral("_STR_MI_NEWVERSION")));
