@@ -243,7 +243,10 @@ public:
     /// cdsPoints); null while there is none.
     virtual track::TrackDataSet *trackDataSet() const;
     virtual track::TrackDataSet *pointsDataSet() const;
+    /// The update check; silent about an up-to-date program when `sender` is null.
     void ActionBuscarUpdatesExecute(QObject *sender);
+    /// The box that tells that there is no update.
+    void showUpToDateBox();
 
     // Components, by the names the rest of the program uses.
     platform::Ribbon *RibbonMain = nullptr;
