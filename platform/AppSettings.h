@@ -12,12 +12,13 @@ namespace platform {
 class AppSettings {
 public:
     enum class Key {
-        UpdateHost,   ///< host (and optional port) of the update site
-        MakerWeb,     ///< the maker's web address, also the base of the help page
-        MakerEmail,   ///< contact address shown to translators
-        IbpIndexBase, ///< base address of the IBPindex service
-        MapVendorUrl, ///< address of the map script the map page loads
-        MapKey,       ///< the map vendor key ("qerat")
+        UpdateHost,      ///< host (and optional port) of the update site
+        MakerWeb,        ///< the maker's web address, also the base of the help page
+        MakerEmail,      ///< contact address shown to translators
+        IbpIndexBase,    ///< root address of the IBPindex service, ending in "/"
+        IbpIndexTimeout, ///< seconds an IBPindex request may take in all
+        MapVendorUrl,    ///< address of the map script the map page loads
+        MapKey,          ///< the map vendor key ("qerat")
     };
 
     /// The value in force: environment, then the program folder's file, then the default.

@@ -1,0 +1,186 @@
+#pragma once
+
+// A stand-in for the IBPindex service on 127.0.0.1: records what it is sent and answers the
+// way each test asks.
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+class IbpServer {
+public:
+    enum class Mode {
+        Reply,    ///< answers the post with replyBody
+        Redirect, ///< answers the post with a redirect to a page that gives replyBody
+        Error500, ///< answers the post with an HTTP 500
+        Silent,   ///< accepts the post and never answers
+    };
+
+    struct Part {
+        std::string name, filename, contentType, content;
+    };
+    struct Post {
+        std::vector<Part> parts;
+        std::string contentType;
+    };
+
+    IbpServer() {
+        m_server.Post("/prebabel_e.asp", [this](const httplib::Request &req,
+                                                httplib::Response &res) { post(req, res); });
+        m_server.Get("/resultado.asp", [this](const httplib::Request &req, httplib::Response &res) {
+            record(req);
+            res.set_content(reply(), "text/html");
+        });
+        m_server.Get(".*", [this](const httplib::Request &req, httplib::Response &res) {
+            record(req);
+            res.set_content("<html><body>" + req.path + "</body></html>", "text/html");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~IbpServer() {
+        m_release = true;
+        m_server.stop();
+        m_thread.join();
+    }
+    IbpServer(const IbpServer &) = delete;
+    IbpServer &operator=(const IbpServer &) = delete;
+
+    int port() const { return m_port; }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+
+    void setMode(Mode mode) { m_mode = mode; }
+    void setReply(const QByteArray &body) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_reply = body.toStdString();
+    }
+    /// Answers the next posts only after the given time.
+    void setDelay(std::chrono::milliseconds delay) { m_delayMs = int(delay.count()); }
+    /// Lets every silent answer go.
+    void release() { m_release = true; }
+
+    std::vector<Post> posts() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_posts;
+    }
+    /// Paths with queries of every GET, in order.
+    std::vector<std::string> gets() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_gets;
+    }
+    /// Waits until a GET of the path has arrived.
+    bool waitForGet(const std::string &path, std::chrono::milliseconds timeout) const {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < until) {
+            for (const std::string &get : gets())
+                if (get.rfind(path, 0) == 0)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+private:
+    std::string reply() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_reply;
+    }
+
+    void record(const httplib::Request &req) {
+        std::string target = req.path;
+        std::string separator = "?";
+        for (const auto &[key, value] : req.params) {
+            target += separator + key + "=" + value;
+            separator = "&";
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_gets.push_back(target);
+    }
+
+    void post(const httplib::Request &req, httplib::Response &res) {
+        Post received;
+        received.contentType = req.get_header_value("Content-Type");
+        for (const auto &[key, file] : req.files)
+            received.parts.push_back({file.name, file.filename, file.content_type, file.content});
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_posts.push_back(received);
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_delayMs);
+        while (!m_release && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        switch (m_mode.load()) {
+        case Mode::Reply:
+            res.set_content(reply(), "text/html");
+            break;
+        case Mode::Redirect:
+            res.set_redirect("/resultado.asp");
+            break;
+        case Mode::Error500:
+            res.status = 500;
+            res.set_content("<html>Internal error</html>", "text/html");
+            break;
+        case Mode::Silent:
+            while (!m_release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            break;
+        }
+    }
+
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::atomic<Mode> m_mode{Mode::Reply};
+    std::atomic<int> m_delayMs{0};
+    std::atomic<bool> m_release{false};
+    mutable std::mutex m_mutex;
+    std::string m_reply;
+    std::vector<Post> m_posts;
+    std::vector<std::string> m_gets;
+};
+
+/// A loopback port on which nothing listens: bound but not listening, so a connection to it
+/// is refused, and no one else takes it while this object lives.
+class ClosedPort {
+public:
+    ClosedPort() : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), size) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~ClosedPort() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ClosedPort(const ClosedPort &) = delete;
+    ClosedPort &operator=(const ClosedPort &) = delete;
+
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+
+private:
+    int m_fd;
+    int m_port = 0;
+};
+
+} // namespace testsupport
