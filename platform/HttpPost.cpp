@@ -1,9 +1,9 @@
 #include "platform/HttpPost.h"
 
+#include "platform/CurlHandle.h"
+
 #include <QFile>
 #include <QFileInfo>
-
-#include <curl/curl.h>
 
 #include <memory>
 
@@ -12,18 +12,7 @@ namespace {
 
 constexpr qsizetype kMaxReplyBytes = 16 * 1024 * 1024;
 
-void initialiseCurlOnce() {
-    // Never cleaned up: a worker may still be ending while the program exits.
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    Q_UNUSED(initialised);
-}
-
-struct CurlDeleter {
-    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
-    void operator()(curl_mime *mime) const { curl_mime_free(mime); }
-};
-using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
-using MimePtr = std::unique_ptr<curl_mime, CurlDeleter>;
+using MimePtr = std::unique_ptr<curl_mime, decltype(&curl_mime_free)>;
 
 struct Transfer {
     QByteArray body;
@@ -52,7 +41,7 @@ HttpReply failure(const QString &why, long status = 0) {
 }
 
 MimePtr buildForm(CURL *curl, const FilePart &part, QString *error) {
-    MimePtr form(curl_mime_init(curl));
+    MimePtr form(curl_mime_init(curl), &curl_mime_free);
     curl_mimepart *field = curl_mime_addpart(form.get());
     const QByteArray path = QFile::encodeName(part.filePath);
     const QByteArray name = QFileInfo(part.filePath).fileName().toUtf8();
@@ -62,7 +51,7 @@ MimePtr buildForm(CURL *curl, const FilePart &part, QString *error) {
         curl_mime_type(field, part.contentType.constData()) != CURLE_OK ||
         curl_mime_encoder(field, "binary") != CURLE_OK) {
         *error = QStringLiteral("cannot build the form");
-        return nullptr;
+        return MimePtr(nullptr, &curl_mime_free);
     }
     return form;
 }
@@ -71,8 +60,7 @@ MimePtr buildForm(CURL *curl, const FilePart &part, QString *error) {
 
 HttpReply postFilePart(const QString &url, const FilePart &part, const HttpTimeouts &timeouts,
                        const CancelCheck &cancelled) {
-    initialiseCurlOnce();
-    CurlPtr curl(curl_easy_init());
+    CurlHandle curl = openWebHandle(url, "Vortelan");
     if (!curl)
         return failure(QStringLiteral("cannot start the HTTP client"));
     if (!QFileInfo(part.filePath).isFile())
@@ -85,17 +73,9 @@ HttpReply postFilePart(const QString &url, const FilePart &part, const HttpTimeo
     Transfer transfer;
     transfer.cancelled = &cancelled;
     char message[CURL_ERROR_SIZE] = {};
-    const QByteArray address = url.toUtf8();
     CURL *c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, address.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeouts.total.count()));
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Vortelan");
     curl_easy_setopt(c, CURLOPT_MIMEPOST, form.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collectBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);

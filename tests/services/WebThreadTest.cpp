@@ -2,6 +2,7 @@
 
 #include "Golden.h"
 #include "IbpServer.h"
+#include "LocalHttpServer.h"
 #include "QtPrinters.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextFile.h"
@@ -106,7 +107,7 @@ TEST_F(WebThreadTest, FollowsARedirectOfThePost) {
 }
 
 TEST_F(WebThreadTest, FailuresLeaveEverythingEmpty) {
-    testsupport::ClosedPort closed;
+    const QString closed = QStringLiteral("http://") + testsupport::closedHost() + "/";
     enum Server { Refused, Error500, Silent, NoLinks };
     const struct {
         const char *what;
@@ -126,7 +127,7 @@ TEST_F(WebThreadTest, FailuresLeaveEverythingEmpty) {
                          : c.server == Silent ? IbpServer::Mode::Silent
                                               : IbpServer::Mode::Reply);
         m_server.setReply(c.server == NoLinks ? QByteArray("<p>busy</p>") : fixture());
-        pointAt(c.server == Refused ? closed.base() : m_server.base());
+        pointAt(c.server == Refused ? closed : m_server.base());
         QElapsedTimer clock;
         clock.start();
         const auto worker = runWorker(m_track);

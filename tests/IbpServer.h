@@ -5,11 +5,6 @@
 
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QByteArray>
 #include <QString>
 
@@ -154,33 +149,6 @@ private:
     std::string m_reply;
     std::vector<Post> m_posts;
     std::vector<std::string> m_gets;
-};
-
-/// A loopback port on which nothing listens: bound but not listening, so a connection to it
-/// is refused, and no one else takes it while this object lives.
-class ClosedPort {
-public:
-    ClosedPort() : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), size) == 0 &&
-            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
-            m_port = ntohs(address.sin_port);
-    }
-    ~ClosedPort() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ClosedPort(const ClosedPort &) = delete;
-    ClosedPort &operator=(const ClosedPort &) = delete;
-
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
-
-private:
-    int m_fd;
-    int m_port = 0;
 };
 
 } // namespace testsupport
