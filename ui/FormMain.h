@@ -44,6 +44,7 @@ class LabeledEdit;
 class Ribbon;
 class RibbonGroup;
 class RibbonPage;
+class WebView;
 class WindowPlacement;
 } // namespace platform
 
@@ -274,7 +275,7 @@ public:
 
     // Profile, web pages, export
     ProfileChart *dbchtPerfil = nullptr;
-    QWidget *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
+    platform::WebView *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
     QWidget *pnlanim = nullptr;
     QLabel *imgAnim = nullptr;
     QPlainTextEdit *mmConvertTrack = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/FileDialogSpec.h"
 #include "platform/LabeledEdit.h"
 #include "platform/Ribbon.h"
+#include "platform/WebView.h"
 #include "ui/ProfileChart.h"
 
 #include <QAction>
@@ -476,7 +477,7 @@ platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, con
 void TFMain::buildOtherPages() {
     dbchtPerfil = make<ProfileChart>(QStringLiteral("dbchtPerfil"), tsPerfil);
     (new QVBoxLayout(tsPerfil))->addWidget(dbchtPerfil);
-    wbMapaGoogle = make<QWidget>(QStringLiteral("wbMapaGoogle"), tsGoogleMaps);
+    wbMapaGoogle = make<platform::WebView>(QStringLiteral("wbMapaGoogle"), tsGoogleMaps);
     (new QVBoxLayout(tsGoogleMaps))->addWidget(wbMapaGoogle);
 
     auto *convertir = new QVBoxLayout(tsConvertir);
@@ -487,7 +488,7 @@ void TFMain::buildOtherPages() {
     convertir->addWidget(btnGrabarPLT);
     convertir->addWidget(btnGrabarKLM);
 
-    wbIBPIndex = make<QWidget>(QStringLiteral("wbIBPIndex"), tsIBPIndex);
+    wbIBPIndex = make<platform::WebView>(QStringLiteral("wbIBPIndex"), tsIBPIndex);
     (new QVBoxLayout(tsIBPIndex))->addWidget(wbIBPIndex);
     pnlanim = make<QFrame>(QStringLiteral("pnlanim"), this);
     pnlanim->setFixedSize(120, 120);

@@ -5,9 +5,6 @@ void TFMain::CargarGoogleMaps() {}
 
 void TFMain::LanzarIBPIndex() {}
 
-// The close-route command's share of the web views.
-void TFMain::navigateWebViewsBlank() {}
-
 void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
     Q_UNUSED(sender);
 }

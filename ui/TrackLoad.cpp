@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileDialogSpec.h"
 #include "platform/Ribbon.h"
+#include "platform/WebView.h"
 #include "track/PointTableModel.h"
 #include "ui/HeaderEditsBinding.h"
 
@@ -223,4 +224,9 @@ void TFMain::ActionCerrarRutaExecute() {
     clearChartAndDiagrams();
     liRuta = nullptr;
     pbarMain->setValue(0);
+}
+
+void TFMain::navigateWebViewsBlank() {
+    wbMapaGoogle->Navigate(QStringLiteral("about:blank"));
+    wbIBPIndex->Navigate(QStringLiteral("about:blank"));
 }
