@@ -10,6 +10,7 @@
 #include "platform/Ribbon.h"
 #include "platform/WidgetPlacement.h"
 #include "services/Version.h"
+#include "services/WebThread.h"
 #include "track/Procedures.h"
 
 #include <QAction>
@@ -229,6 +230,7 @@ int TFMain::themeListPosition() const {
 }
 
 void TFMain::FormClose() {
+    stopWebThreads();
     const QString cache = DirAplicacion() + QStringLiteral("cache");
     try {
         BorrarDirectorio(cache);
@@ -245,6 +247,7 @@ void TFMain::FormDestroy() {
         fStorage->saveFormPlacement(true);
     pList.reset();
     ConvertList.reset();
+    stopWebThreads();
 }
 
 void TFMain::resizeEvent(QResizeEvent *event) {

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -32,6 +33,7 @@ class QToolButton;
 class QWidget;
 class ProfileChart;
 class TTrackNode;
+class TWebThread;
 
 namespace platform {
 class ColorBox;
@@ -150,6 +152,16 @@ public:
 
     void CargarGoogleMaps();
     void LanzarIBPIndex();
+
+    // IBPindex request
+    void RefreshClick(QObject *Sender);
+    void WebThreadTerminate(QObject *Sender);
+    void ActionRecalcularIBPExecute();
+    void ActionGrabarIBPIndexExecute();
+    void ActionAbrirWebIBPIndexExecute();
+    void wbIBPIndexDocumentComplete();
+    /// IBPindex workers whose end has not been handled yet.
+    int pendingWebThreads() const { return int(m_webThreads.size()); }
 
     // Altitude and speed graphs, profile chart
     void CrearGraficoAltura();
@@ -278,6 +290,7 @@ public:
     platform::WebView *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
     QWidget *pnlanim = nullptr;
     QLabel *imgAnim = nullptr;
+    QToolButton *Refresh = nullptr; ///< on the IBPindex page's hidden tool bar
     QPlainTextEdit *mmConvertTrack = nullptr;
     QPushButton *btnGrabarPLT = nullptr, *btnGrabarKLM = nullptr;
     QWidget *pnlConvertRuta = nullptr;
@@ -351,6 +364,8 @@ private:
     bool refuseWhileLoading(const QString &fileName);
     void installDropTarget();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void bindIbpIndexPage();
+    void stopWebThreads();
 
     QList<QObject *> m_components;
     std::unique_ptr<platform::WindowPlacement> m_placement;
@@ -358,6 +373,7 @@ private:
     bool m_shownOnce = false;
     QStringList m_arguments;
     bool m_loadingTrack = false;
+    std::vector<std::unique_ptr<TWebThread>> m_webThreads;
 
 public:
     // Data model

@@ -3,8 +3,6 @@
 
 void TFMain::CargarGoogleMaps() {}
 
-void TFMain::LanzarIBPIndex() {}
-
 void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
     Q_UNUSED(sender);
 }

@@ -4,6 +4,7 @@
 #include "IbpServer.h"
 #include "LocalHttpServer.h"
 #include "QtPrinters.h"
+#include "ScopedEnv.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextFile.h"
 #include "services/IbpSettings.h"
@@ -44,12 +45,9 @@ protected:
         m_track = m_folder.filePath(QStringLiteral("ruta de prueba.gpx"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/ruta.gpx"), m_track));
     }
-    void TearDown() override {
-        qunsetenv("VORTELAN_IBPINDEX_BASE");
-        platform::setProgramFileOverride(QString());
-    }
+    void TearDown() override { platform::setProgramFileOverride(QString()); }
 
-    static void pointAt(const QString &base) { qputenv("VORTELAN_IBPINDEX_BASE", base.toUtf8()); }
+    void pointAt(const QString &base) { m_base.set(base.toUtf8()); }
     static QByteArray fixture() {
         return readBytes(QStringLiteral(TEST_DATA_DIR "/ibp_reply.html"));
     }
@@ -67,6 +65,7 @@ protected:
         return worker;
     }
 
+    testsupport::ScopedEnv m_base{"VORTELAN_IBPINDEX_BASE", QByteArray()};
     QTemporaryDir m_folder;
     IbpServer m_server;
     QString m_track;
@@ -197,11 +196,10 @@ TEST_F(WebThreadTest, TwoWorkersAtOnce) {
 namespace {
 
 TEST(IbpSettings, BaseEndsInASlashAndTimeOutsAreBounded) {
-    qunsetenv("VORTELAN_IBPINDEX_BASE");
+    testsupport::ScopedEnv base("VORTELAN_IBPINDEX_BASE", QByteArray());
     EXPECT_EQ(ibpIndexBase(), QStringLiteral("https://www.ibpindex.com/"));
-    qputenv("VORTELAN_IBPINDEX_BASE", "http://127.0.0.1:9");
+    base.set("http://127.0.0.1:9");
     EXPECT_EQ(ibpIndexBase(), QStringLiteral("http://127.0.0.1:9/"));
-    qunsetenv("VORTELAN_IBPINDEX_BASE");
 
     const struct {
         const char *setting;
@@ -210,13 +208,13 @@ TEST(IbpSettings, BaseEndsInASlashAndTimeOutsAreBounded) {
         {"", 15000ms, 120000ms},    {"1.5", 1500ms, 1500ms},   {"30", 15000ms, 30000ms},
         {"abc", 15000ms, 120000ms}, {"-3", 15000ms, 120000ms},
     };
+    testsupport::ScopedEnv timeout("VORTELAN_IBPINDEX_TIMEOUT", QByteArray());
     for (const auto &c : cases) {
-        qputenv("VORTELAN_IBPINDEX_TIMEOUT", c.setting);
+        timeout.set(c.setting);
         const platform::HttpTimeouts timeouts = ibpIndexTimeouts();
         EXPECT_EQ(timeouts.connect, c.connect) << c.setting;
         EXPECT_EQ(timeouts.total, c.total) << c.setting;
     }
-    qunsetenv("VORTELAN_IBPINDEX_TIMEOUT");
 }
 
 } // namespace
