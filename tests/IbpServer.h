@@ -68,6 +68,12 @@ public:
     }
     /// Answers the next posts only after the given time.
     void setDelay(std::chrono::milliseconds delay) { m_delayMs = int(delay.count()); }
+    /// The next post not answered yet from this queue gets this body after this time (in
+    /// Reply mode); once the queue is used up, posts get the reply and delay set above.
+    void queueAnswer(std::chrono::milliseconds delay, const QByteArray &body) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back({int(delay.count()), body.toStdString()});
+    }
     /// Lets every silent answer go.
     void release() { m_release = true; }
 
@@ -79,17 +85,6 @@ public:
     std::vector<std::string> gets() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_gets;
-    }
-    /// Waits until a GET of the path has arrived.
-    bool waitForGet(const std::string &path, std::chrono::milliseconds timeout) const {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < until) {
-            for (const std::string &get : gets())
-                if (get.rfind(path, 0) == 0)
-                    return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
     }
 
 private:
@@ -114,16 +109,22 @@ private:
         received.contentType = req.get_header_value("Content-Type");
         for (const auto &[key, file] : req.files)
             received.parts.push_back({file.name, file.filename, file.content_type, file.content});
+        Answer answer{m_delayMs, reply()};
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_posts.push_back(received);
+            if (!m_queue.empty()) {
+                answer = m_queue.front();
+                m_queue.erase(m_queue.begin());
+            }
         }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_delayMs);
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.delayMs);
         while (!m_release && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         switch (m_mode.load()) {
         case Mode::Reply:
-            res.set_content(reply(), "text/html");
+            res.set_content(answer.body, "text/html");
             break;
         case Mode::Redirect:
             res.set_redirect("/resultado.asp");
@@ -139,6 +140,11 @@ private:
         }
     }
 
+    struct Answer {
+        int delayMs;
+        std::string body;
+    };
+
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
@@ -147,6 +153,7 @@ private:
     std::atomic<bool> m_release{false};
     mutable std::mutex m_mutex;
     std::string m_reply;
+    std::vector<Answer> m_queue;
     std::vector<Post> m_posts;
     std::vector<std::string> m_gets;
 };
