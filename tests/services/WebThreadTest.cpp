@@ -107,7 +107,7 @@ TEST_F(WebThreadTest, FollowsARedirectOfThePost) {
 
 TEST_F(WebThreadTest, FailuresLeaveEverythingEmpty) {
     const QString closed = QStringLiteral("http://") + testsupport::closedHost() + "/";
-    enum Server { Refused, Error500, Silent, NoLinks };
+    enum Server { Refused, Error500, Silent, NoLinks, Huge };
     const struct {
         const char *what;
         Server server;
@@ -118,6 +118,7 @@ TEST_F(WebThreadTest, FailuresLeaveEverythingEmpty) {
         {"HTTP 500", Error500, "old", ""},
         {"a server that never answers", Silent, "old", ""},
         {"a reply without links", NoLinks, "<p>busy</p>\r\n", "<p>busy</p>"},
+        {"a reply over 16 MiB", Huge, "old", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,7 +126,9 @@ TEST_F(WebThreadTest, FailuresLeaveEverythingEmpty) {
         m_server.setMode(c.server == Error500 ? IbpServer::Mode::Error500
                          : c.server == Silent ? IbpServer::Mode::Silent
                                               : IbpServer::Mode::Reply);
-        m_server.setReply(c.server == NoLinks ? QByteArray("<p>busy</p>") : fixture());
+        m_server.setReply(c.server == NoLinks ? QByteArray("<p>busy</p>")
+                          : c.server == Huge  ? QByteArray(16 * 1024 * 1024 + 1, 'x')
+                                              : fixture());
         pointAt(c.server == Refused ? closed : m_server.base());
         QElapsedTimer clock;
         clock.start();
