@@ -1,6 +1,7 @@
 #include "services/WebThread.h"
 
 #include "platform/TextFile.h"
+#include "platform/Trim.h"
 #include "services/IbpReply.h"
 #include "services/IbpSettings.h"
 #include "track/Procedures.h"
@@ -8,21 +9,6 @@
 #include <QFileInfo>
 
 #include <utility>
-
-namespace {
-
-// Without leading and trailing blanks and control characters.
-QString trimmedName(const QString &name) {
-    qsizetype first = 0;
-    qsizetype last = name.size();
-    while (first < last && name.at(first).unicode() <= ' ')
-        ++first;
-    while (last > first && name.at(last - 1).unicode() <= ' ')
-        --last;
-    return name.mid(first, last - first);
-}
-
-} // namespace
 
 TWebThread::TWebThread(const QString &AFileName, QObject *wb, QObject *parent)
     : QThread(parent), FTrackFileName(AFileName), FwebBrowser(wb), m_base(ibpIndexBase()),
@@ -43,7 +29,7 @@ void TWebThread::run() {
 }
 
 void TWebThread::Execute() {
-    const QString name = trimmedName(FTrackFileName);
+    const QString name = platform::trimBlanksAndControls(FTrackFileName);
     QByteArray reply;
     if (!name.isEmpty() && QFileInfo(name).isFile()) {
         std::optional<QByteArray> answer = postTrack(name);

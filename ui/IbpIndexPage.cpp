@@ -42,13 +42,6 @@ void navigate(platform::WebView *view, const QString &address) {
 } // namespace
 
 void TFMain::bindIbpIndexPage() {
-    auto on = [this](const char *name, void (TFMain::*handler)()) {
-        connect(action(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, handler] { (this->*handler)(); });
-    };
-    on("ActionRecalcularIBP", &TFMain::ActionRecalcularIBPExecute);
-    on("ActionGrabarIBPIndex", &TFMain::ActionGrabarIBPIndexExecute);
-    on("ActionAbrirWebIBPIndex", &TFMain::ActionAbrirWebIBPIndexExecute);
     connect(Refresh, &QToolButton::clicked, this, [this] { RefreshClick(Refresh); });
     connect(wbIBPIndex, &platform::WebView::documentComplete, this,
             &TFMain::wbIBPIndexDocumentComplete);
