@@ -70,9 +70,17 @@ void TFMain::RefreshClick(QObject *Sender) {
 }
 
 void TFMain::WebThreadTerminate(QObject *Sender) {
-    auto *worker = qobject_cast<TWebThread *>(Sender);
-    if (!worker)
+    // Only a worker of this window that has not been handled yet (one stopped as the window
+    // closes may still have its end queued).
+    const auto found =
+        std::find_if(m_webThreads.begin(), m_webThreads.end(),
+                     [Sender](const std::unique_ptr<TWebThread> &w) { return w.get() == Sender; });
+    if (found == m_webThreads.end())
         return;
+    std::unique_ptr<TWebThread> worker = std::move(*found);
+    m_webThreads.erase(found);
+    worker->wait(); // it has said it finished; this sees it through its last steps
+
     rpIBPIndex->setCaption(QStringLiteral("&IBPIndex"));
     const QString copy = DirCache() + QStringLiteral("~res") +
                          QString::number(QRandomGenerator::global()->bounded(1000)) +
@@ -84,15 +92,8 @@ void TFMain::WebThreadTerminate(QObject *Sender) {
     setSheetCaption(tsIBPIndex, QStringLiteral("IBP Index"));
     IBPIndexPDFFilename = worker->UrlPDF();
     IBPIndexPage = worker->URLNavigate();
-
-    // Nothing uses the worker after this.
-    const auto found =
-        std::find_if(m_webThreads.begin(), m_webThreads.end(),
-                     [worker](const std::unique_ptr<TWebThread> &w) { return w.get() == worker; });
-    if (found != m_webThreads.end()) {
-        found->release()->deleteLater();
-        m_webThreads.erase(found);
-    }
+    // Nothing uses the worker after this; it goes once its end has been delivered.
+    worker.release()->deleteLater();
 }
 
 void TFMain::ActionRecalcularIBPExecute() {

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QThread>
 
 using testsupport::IbpServer;
 using testsupport::readBytes;
@@ -236,6 +237,18 @@ TEST_F(IbpIndexPageTest, ClosingWhileARequestRunsNeitherHangsNorCrashes) {
     FMain = nullptr;
     EXPECT_LT(clock.elapsed(), 6000);
     settle();
+}
+
+TEST_F(IbpIndexPageTest, AnEndStillQueuedWhenTheWindowClosesIsDropped) {
+    loadTrack();
+    // The worker ends and its end waits in the queue while the close step runs.
+    ASSERT_TRUE(waitUntil([this] { return !m_server.posts().empty(); }));
+    QThread::msleep(300);
+    w->FormClose();
+    EXPECT_EQ(w->pendingWebThreads(), 0);
+    settle();
+    EXPECT_TRUE(w->IBPIndexPage.isEmpty());
+    EXPECT_FALSE(log().contains(QStringLiteral("NAVIGATE: ")));
 }
 
 TEST_F(IbpIndexPageTest, PdfReloadAndTheServicesSite) {
