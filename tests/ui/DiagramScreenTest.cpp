@@ -143,7 +143,10 @@ TEST_F(DiagramScreenTest, FirstLoadOfASouthWestTrackFillsTheRealView) {
 }
 
 TEST_F(DiagramScreenTest, FirstLoadSpreadsTheGraphsOverTheirStrips) {
-    openWithCommand(writeGpx(QStringLiteral("g.gpx"), loopTrack(200, 42.30, 1.80, 0.01)));
+    // The sample walk climbs 400 m: its altitude graph is fitted by its height.
+    const QString sample = folder() + QStringLiteral("sample.gpx");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/sample.gpx"), sample));
+    openWithCommand(sample);
     grabDiagram();
     for (platform::Diagram *graph : {w->sgAltura, w->sgVelocidad}) {
         SCOPED_TRACE(graph->objectName().toStdString());
@@ -154,7 +157,8 @@ TEST_F(DiagramScreenTest, FirstLoadSpreadsTheGraphsOverTheirStrips) {
             return c != background && !(c.red() > 200 && c.green() > 200 && c.blue() < 100);
         });
         ASSERT_TRUE(line.isValid());
-        EXPECT_GT(line.width(), image.width() * 8 / 10) << line.width() << " of " << image.width();
+        EXPECT_LT(line.left(), image.width() / 10) << line.left() << " of " << image.width();
+        EXPECT_GT(line.width(), image.width() * 9 / 10) << line.width() << " of " << image.width();
         EXPECT_GT(line.height(), image.height() / 2) << line.height() << " of " << image.height();
     }
 }
