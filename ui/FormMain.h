@@ -327,6 +327,7 @@ private:
     void buildDiagramPage();
     void buildPointInfo();
     void fitPointInfoColumn();
+    void clearPointInfo();
     void bindDiagramPage();
     void buildOtherPages();
     void buildConversionPage();

@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <set>
 
@@ -87,7 +89,14 @@ TEST_F(DiagramScreenTest, ReloadAfterCloseHoldsAndShowsOnlyTheNewTrack) {
     for (const TTrackNode *node : *w->pList)
         oldCentres.push_back(node->Center());
 
-    openWithCommand(b); // closes the route first
+    hover(w->pList->at(5)->Center());
+    ASSERT_EQ(w->lblEnterMouse->text(), QStringLiteral("Punto: 6"));
+    w->action(QStringLiteral("ActionCerrarRuta"))->trigger();
+    EXPECT_EQ(w->sgTrack->objectCount(), 0);
+    EXPECT_TRUE(w->lblEnterMouse->text().isEmpty()); // nothing left of the closed track
+    EXPECT_TRUE(w->lbldgLatitud->text().isEmpty());
+
+    openWithCommand(b);
     ASSERT_EQ(w->TrackPath(), b);
     ASSERT_EQ(w->pList->size(), 3);
     // Exactly B's three nodes, its line and the origin node.
@@ -191,6 +200,18 @@ TEST_F(DiagramScreenTest, PointInformationColumnKeepsItsWidthAndFitsItsTexts) {
     w->sgTrackExit();
     settle();
     EXPECT_EQ(w->pnlGraficoDatos->width(), column);
+
+    // The animation's count appears beside the position bar, which stays where it was.
+    const QRect position = w->sbAnimacion->geometry();
+    w->TimerAnim->setInterval(1000000); // steps run by hand only
+    w->ActionPLayAnimExecute();
+    w->TimerAnimTimer();
+    settle();
+    EXPECT_EQ(w->lblAnim->text(), QStringLiteral("0/4"));
+    EXPECT_EQ(w->sbAnimacion->geometry(), position);
+    EXPECT_EQ(w->pnlGraficoDatos->width(), column);
+    EXPECT_EQ(w->sgTrack->geometry(), diagram);
+    w->ActionStopAnimExecute();
 }
 
 } // namespace
