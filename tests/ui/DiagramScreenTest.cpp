@@ -1,6 +1,5 @@
 // The track diagram page as the user sees it: what the views hold and draw after real loads.
-#include "GpxText.h"
-#include "MainWindowFixture.h"
+#include "GpxWindowFixture.h"
 
 #include "platform/Diagram.h"
 #include "ui/TrackNode.h"
@@ -28,15 +27,8 @@ template <class Ink> QRect inkBounds(const QImage &image, Ink ink) {
     return box;
 }
 
-class DiagramScreenTest : public MainWindowTest {
+class DiagramScreenTest : public GpxWindowTest {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
-                                folder() + QStringLiteral("GpxDS.dll")));
-        w = &start();
-    }
-
     /// Ends this window and starts a fresh one in the same program folder.
     void restart() {
         m_formData.reset();
@@ -44,20 +36,6 @@ protected:
         m_window.reset();
         FMain = nullptr;
         w = &start();
-    }
-
-    QString writeGpx(const QString &name, const std::vector<GpxPoint> &points) {
-        const QString path = folder() + name;
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(gpxText(points));
-        return path;
-    }
-
-    void openWithCommand(const QString &file) {
-        m_dialogs->files.push_back(file);
-        w->action(QStringLiteral("ActionAbrirTrack"))->trigger();
-        settle();
     }
 
     /// The diagram page brought to front as the user does, and its diagram's pixels.
@@ -75,8 +53,6 @@ protected:
         QCoreApplication::sendEvent(w->sgTrack, &move);
         return w->lblEnterMouse->text();
     }
-
-    TFMain *w = nullptr;
 };
 
 TEST_F(DiagramScreenTest, ReloadAfterCloseHoldsAndShowsOnlyTheNewTrack) {
