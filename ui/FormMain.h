@@ -352,6 +352,7 @@ private:
     void buildDiagramPage();
     void buildPointInfo();
     void fitPointInfoColumn();
+    void clearPointInfo();
     void pictureAnimationButtons();
     void bindDiagramPage();
     void buildOtherPages();
