@@ -16,12 +16,21 @@ public:
         MakerWeb,     ///< the maker's web address, also the base of the help page
         MakerEmail,   ///< contact address shown to translators
         IbpIndexBase, ///< base address of the IBPindex service
-        MapVendorUrl, ///< address of the map script the map page loads
+        MapVendorUrl, ///< endpoint of the map script: the page loads <endpoint>/maps?...;
+                      ///< by default the "mapapi" folder beside the program (a file address)
         MapKey,       ///< the map vendor key ("qerat")
+        // Tile sources of the map script's four map types: a tile address template
+        // ({z}/{x}/{y}, optional {s}), then a blank and the attribution text. Empty: the
+        // type is not offered.
+        MapTilesNormal,
+        MapTilesPhysical,
+        MapTilesSatellite,
+        MapTilesHybrid,
     };
 
     /// The value in force: environment, then the program folder's file, then the default.
     static QString value(Key key);
+    /// Built-in default; the map endpoint's depends on the program folder.
     static QString defaultValue(Key key);
     static QString keyName(Key key);
 };

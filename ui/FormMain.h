@@ -28,6 +28,7 @@ class QSpinBox;
 class QTableView;
 class QTabWidget;
 class QTimer;
+class QUrl;
 class QToolButton;
 class QWidget;
 class ProfileChart;
@@ -149,6 +150,13 @@ public:
     bool trackLoadRunning() const { return m_loadingTrack; }
 
     void CargarGoogleMaps();
+    void wbMapaGoogleDocumentComplete(const QUrl &URL);
+
+    // Web view output
+    void ActionGrabarImagenExecute();
+    void ActionImprimirGoogleMapsExecute();
+    void ActionImprimirIBPIndexExecute();
+    void ActionImprimirIBPExecute();
     void LanzarIBPIndex();
 
     // Altitude and speed graphs, profile chart

@@ -1,8 +1,6 @@
 // Entry points into the parts of the window that are still to come: each does nothing yet.
 #include "ui/FormMain.h"
 
-void TFMain::CargarGoogleMaps() {}
-
 void TFMain::LanzarIBPIndex() {}
 
 void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
