@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 // Compiled-in resources of a static library are registered by hand.
 static void registerMapResources() {
@@ -19,7 +22,6 @@ namespace {
 const QString kResourceMissing = QStringLiteral("Error no se encuentra el recurso.");
 constexpr int kPointChars = 12;
 constexpr char kBlanks8[] = "        ";
-constexpr char kBlanks10[] = "          ";
 
 /// The program's resource modules, in search order: only its own compiled-in resources.
 QStringList resourceModules() {
@@ -84,12 +86,17 @@ std::string_view withoutLeadingZeros(std::string_view number, char &sign) {
     return number;
 }
 
-void appendNumber(QByteArray &out, std::string_view number) {
+char *putText(char *out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+char *putNumber(char *out, std::string_view number) {
     char sign = 0;
     const std::string_view digits = withoutLeadingZeros(number, sign);
     if (sign)
-        out += sign;
-    out.append(digits.data(), static_cast<qsizetype>(digits.size()));
+        *out++ = sign;
+    return putText(out, digits);
 }
 
 } // namespace
@@ -120,7 +127,7 @@ QByteArray CargarPlantillaMapa() {
     return text;
 }
 
-void PuntosToJS(track::TrackDataSet &DataSet, QByteArray &Lines) {
+void PuntosToJS(track::TrackDataSet &DataSet, services::PointLines &Lines) {
     Lines.clear();
     DataSet.first();
     DataSet.disableControls();
@@ -139,20 +146,23 @@ void PuntosToJS(track::TrackDataSet &DataSet, QByteArray &Lines) {
     if (lon < 0)
         DataSet.fieldByName(QStringLiteral("lon"));
 
-    constexpr qsizetype kLongestLine = 10 + 1 + 12 + kPointChars + 1 + kPointChars + 1 + 2;
-    Lines.reserve(count * kLongestLine);
+    constexpr size_t kLongestLine = 10 + 13 + kPointChars + 1 + kPointChars + 3;
+    Lines.reserve(size_t(count) * kLongestLine);
+    const std::string_view first = "          new GLatLng(";
+    const std::string_view next = "          ,new GLatLng(";
     bool firstLine = true;
+    char line[kLongestLine];
     for (int record = 0; record < count; ++record) {
         const std::string_view latText = DataSet.valueView(record, lat).substr(0, kPointChars);
         const std::string_view lonText = DataSet.valueView(record, lon).substr(0, kPointChars);
         if (!services::isDecimalNumber(latText) || !services::isDecimalNumber(lonText))
             continue;
-        Lines.append(kBlanks10, 10);
-        Lines.append(firstLine ? "new GLatLng(" : ",new GLatLng(");
-        appendNumber(Lines, latText);
-        Lines += ',';
-        appendNumber(Lines, lonText);
-        Lines.append(")\r\n", 3);
+        char *out = putText(line, firstLine ? first : next);
+        out = putNumber(out, latText);
+        *out++ = ',';
+        out = putNumber(out, lonText);
+        out = putText(out, ")\r\n");
+        Lines.append(line, size_t(out - line));
         firstLine = false;
     }
     DataSet.moveTo(count);
@@ -287,9 +297,18 @@ QString writeMapPage(const QString &cacheFolder, PageLines lines, const QStringL
     if (ReemplazarTipoMapa(lines, mapType))
         writePageFile(working, lines);
     ReemplazarTrack(lines, points);
-    if (ReemplazarVentana(lines))
+    const QString finished = cacheFolder + QStringLiteral("~map.html");
+    if (ReemplazarVentana(lines)) {
         writePageFile(working, lines);
-    writePageFile(cacheFolder + QStringLiteral("~map.html"), lines);
+        // The same text again: the system copies it without passing it through the program.
+        std::error_code error;
+        std::filesystem::copy_file(working.toStdString(), finished.toStdString(),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (error)
+            writePageFile(finished, lines); // reports what is wrong in its own words
+    } else {
+        writePageFile(finished, lines);
+    }
     return QFileInfo(working).absoluteFilePath();
 }
 

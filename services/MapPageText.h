@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Errors.h"
+#include "track/BulkArray.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,6 +14,28 @@ namespace track {
 class TrackDataSet;
 } // namespace track
 
+namespace services {
+
+/// The point lines of the map page as one text: a list of lines kept in one buffer (in huge
+/// pages), since a track may hold millions of points.
+class PointLines {
+public:
+    void clear() { m_bytes.clear(); }
+    void reserve(size_t bytes) { m_bytes.reserve(bytes); }
+    void append(const char *line, size_t size) { m_bytes.append(line, size); }
+    /// The text, every line ending in CR LF; it refers to this object's buffer and is valid
+    /// until the lines change.
+    QByteArray text() const {
+        return QByteArray::fromRawData(m_bytes.data(), static_cast<qsizetype>(m_bytes.size()));
+    }
+    bool isEmpty() const { return m_bytes.empty(); }
+
+private:
+    track::BulkArray<char> m_bytes;
+};
+
+} // namespace services
+
 /// Looks through the program's resource modules (its compiled-in resources) for a resource
 /// of that name and type; on success `Module` is the module's resource root.
 bool BuscarModuloRecurso(const QString &Name, const QString &ResType, QString &Module);
@@ -24,10 +47,10 @@ QByteArray CargarPlantillaMapa();
 
 /// One script line per point of `DataSet` (fields "lat" and "lon", their first 12
 /// characters): 10 blanks, "," from the second line written on, "new GLatLng(lat,lon)" and
-/// CR LF. `Lines` gets the lines' text in one buffer. A point whose two texts are not both
-/// decimal numbers is left out, so only numbers reach the page's script. The cursor is left
-/// after the last record; the bound controls are not told of each move.
-void PuntosToJS(track::TrackDataSet &DataSet, QByteArray &Lines);
+/// CR LF. A point whose two texts are not both decimal numbers is left out, so only numbers
+/// reach the page's script; leading zeros, which the script would read as octal, are dropped.
+/// The cursor is left after the last record; the bound controls are not told of each move.
+void PuntosToJS(track::TrackDataSet &DataSet, services::PointLines &Lines);
 
 namespace services {
 
@@ -65,7 +88,8 @@ public:
 void writePageFile(const QString &fileName, const PageLines &lines);
 
 /// Runs the marker steps on the template lines, writing "~dat.html" in the cache folder
-/// after each step that writes it, then "~map.html"; gives the full path of "~dat.html".
+/// after each step that writes it, then "~map.html" (copied by the system when "~dat.html"
+/// already holds the finished page); gives the full path of "~dat.html".
 QString writeMapPage(const QString &cacheFolder, PageLines lines, const QStringList &controls,
                      const QString &mapType, const QByteArray &points);
 

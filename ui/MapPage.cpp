@@ -93,10 +93,10 @@ void TFMain::CargarGoogleMaps() {
         int index;
         ~Restore() { pages->setCurrentIndex(index); }
     } restore{pcCentral, remembered};
-    QByteArray points;
+    services::PointLines points;
     if (track::TrackDataSet *records = pointsDataSet())
         PuntosToJS(*records, points);
-    MostrarMapa(*wbMapaGoogle, QStringLiteral("G_PHYSICAL_MAP"), points);
+    MostrarMapa(*wbMapaGoogle, QStringLiteral("G_PHYSICAL_MAP"), points.text());
 }
 
 void TFMain::wbMapaGoogleDocumentComplete(const QUrl &URL) {

@@ -96,7 +96,11 @@ function GPolyline(points, color, weight, opacity) {
 GPolyline.prototype.getBounds = function () { return this.layer_.getBounds(); };
 GPolyline.prototype.getVertexCount = function () { return this.layer_.getLatLngs().length; };
 GPolyline.prototype.getVertex = function (i) { return this.layer_.getLatLngs()[i]; };
-GPolyline.prototype.addTo_ = function (map) { this.layer_.addTo(map.map_); };
+// Added once the page's script has set the view, so that the points are projected only once.
+GPolyline.prototype.addTo_ = function (map) {
+    var layer = this.layer_;
+    Promise.resolve().then(function () { layer.addTo(map.map_); });
+};
 
 function GLargeMapControl() {}
 GLargeMapControl.prototype.addTo_ = function (map) {

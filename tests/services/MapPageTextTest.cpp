@@ -38,15 +38,15 @@ protected:
                                QStringLiteral("2011-03-01T09:00:00Z")});
     }
     QByteArray points() {
-        QByteArray text;
-        PuntosToJS(m_points, text);
-        return text;
+        PuntosToJS(m_points, m_lines);
+        return m_lines.text();
     }
     QString cache() const { return m_folder.file(QStringLiteral("cache/")); }
 
     ScopedEnv m_endpoint{"VORTELAN_MAP_VENDOR_URL", "http://127.0.0.1:9/vendor"};
     testsupport::ProgramFolder m_folder;
     track::TrackDataSet m_points{QStringLiteral("cdsPoints")};
+    services::PointLines m_lines;
 };
 
 TEST_F(MapPageText, GoldenPageFromASmallTrack) {
@@ -199,8 +199,7 @@ TEST_F(MapPageText, PointsWithoutALatitudeFieldRaiseTheRecordSetError) {
     other.setFields({{QStringLiteral("lon"), 17}});
     other.open();
     other.appendRecord({QStringLiteral("2")});
-    QByteArray text;
-    EXPECT_THROW(PuntosToJS(other, text), platform::Exception);
+    EXPECT_THROW(PuntosToJS(other, m_lines), platform::Exception);
     EXPECT_FALSE(other.controlsDisabled());
 }
 
