@@ -118,7 +118,10 @@ protected:
     }
     void TearDown() override { platform::setProgramFileOverride(QString()); }
 
-    void pointAt(const QString &base) { m_base.set(base.toUtf8()); }
+    void pointAt(const QString &base) {
+        m_base.reset();
+        m_base = std::make_unique<ScopedEnv>("VORTELAN_IBPINDEX_BASE", base.toUtf8());
+    }
     static QByteArray fixture() {
         return readBytes(QStringLiteral(TEST_DATA_DIR "/ibp_reply.html"));
     }
@@ -136,7 +139,7 @@ protected:
         return worker;
     }
 
-    testsupport::ScopedEnv m_base{"VORTELAN_IBPINDEX_BASE", QByteArray()};
+    std::unique_ptr<ScopedEnv> m_base;
     QTemporaryDir m_folder;
     IbpServer m_server;
     QString m_track;
@@ -291,10 +294,14 @@ TEST_F(WebThreadTest, TwoWorkersAtOnce) {
 namespace {
 
 TEST(IbpSettings, BaseEndsInASlashAndTimeOutsAreBounded) {
-    testsupport::ScopedEnv base("VORTELAN_IBPINDEX_BASE", QByteArray());
-    EXPECT_EQ(ibpIndexBase(), QStringLiteral("https://www.ibpindex.com/"));
-    base.set("http://127.0.0.1:9");
-    EXPECT_EQ(ibpIndexBase(), QStringLiteral("http://127.0.0.1:9/"));
+    {
+        const ScopedEnv unset("VORTELAN_IBPINDEX_BASE", ""); // empty counts as not set
+        EXPECT_EQ(ibpIndexBase(), QStringLiteral("https://www.ibpindex.com/"));
+    }
+    {
+        const ScopedEnv base("VORTELAN_IBPINDEX_BASE", "http://127.0.0.1:9");
+        EXPECT_EQ(ibpIndexBase(), QStringLiteral("http://127.0.0.1:9/"));
+    }
 
     const struct {
         const char *setting;
@@ -303,9 +310,8 @@ TEST(IbpSettings, BaseEndsInASlashAndTimeOutsAreBounded) {
         {"", 15000ms, 120000ms},    {"1.5", 1500ms, 1500ms},   {"30", 15000ms, 30000ms},
         {"abc", 15000ms, 120000ms}, {"-3", 15000ms, 120000ms},
     };
-    testsupport::ScopedEnv timeout("VORTELAN_IBPINDEX_TIMEOUT", QByteArray());
     for (const auto &c : cases) {
-        timeout.set(c.setting);
+        const ScopedEnv timeout("VORTELAN_IBPINDEX_TIMEOUT", c.setting);
         const platform::HttpTimeouts timeouts = ibpIndexTimeouts();
         EXPECT_EQ(timeouts.connect, c.connect) << c.setting;
         EXPECT_EQ(timeouts.total, c.total) << c.setting;
