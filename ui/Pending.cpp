@@ -3,6 +3,3 @@
 
 void TFMain::CargarGoogleMaps() {}
 
-void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
-    Q_UNUSED(sender);
-}
