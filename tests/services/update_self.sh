@@ -38,8 +38,11 @@ cp "$bin/Vortelan" "$site/Vortelan.ex"
 "$sign" sign "$work/key" "$site/Vortelan.ex"
 printf '// VERSION: %s\r\n// AUTHOR: e2e\r\n' "$newVersion" >"$site/Vortelan.ver"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server --bind 127.0.0.1 --directory "$work/site" "$port" >"$work/http.log" 2>&1 &
+# The system's Python starts at once; a version manager's shim may take seconds.
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+port=$("$python" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+"$python" -m http.server --bind 127.0.0.1 --directory "$work/site" "$port" >"$work/http.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
@@ -54,18 +57,19 @@ say "program folder and site ready"
 old=$!
 pids+=($old)
 
-# The check at start asks about the new version: answer Yes (Return on the box, which has the
-# focus), until the new program is fetched.
+# The check at start asks about the new version: once its box stands beside the main window,
+# answer Yes (Return goes to the box, which has the focus) until the new program is fetched.
+visibleWindows() { xdotool search --onlyvisible --pid "$1" --name 'Vortelan' 2>/dev/null | wc -l; }
 for _ in $(seq 600); do
-  grep -q 'Vortelan.ver' "$work/http.log" && break
+  grep -q 'Vortelan.ver' "$work/http.log" && [ "$(visibleWindows "$old")" -ge 2 ] && break
   sleep 0.1
 done
-grep -q 'Vortelan.ver' "$work/http.log" || fail "no version file fetched"
-say "version file fetched"
+[ "$(visibleWindows "$old")" -ge 2 ] || fail "no question"
+say "question shown"
 for _ in $(seq 60); do
+  [ "$(visibleWindows "$old")" -ge 2 ] && xdotool key Return
   sleep 0.5
   grep -q 'Vortelan.ex' "$work/http.log" && break
-  xdotool key Return
 done
 say "answered"
 for _ in $(seq 300); do
