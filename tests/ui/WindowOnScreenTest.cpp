@@ -13,6 +13,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/PropertyAdapter.h"
 #include "platform/Ribbon.h"
+#include "platform/RibbonGroup.h"
 #include "platform/RibbonPage.h"
 #include "services/Version.h"
 #include "ui/FormSplash.h"
@@ -275,6 +276,39 @@ TEST_F(WindowOnScreenTest, TheInformationPanelShowsEveryLineWhole) {
                       memo->viewport()->height())
                 << language << " " << kind;
             EXPECT_TRUE(w.pnlBack->rect().contains(w.pnlArrastrar->geometry())) << language;
+        }
+        endWindow();
+    }
+}
+
+// Every label of every ribbon page shows its whole caption, in every language the program ships.
+TEST_F(WindowOnScreenTest, RibbonLabelsShowTheirWholeCaption) {
+    for (const char *language : {"es.lng", "en.lng", "ca.lng"}) {
+        shipLanguage(language);
+        writeFile(QStringLiteral("Vortelan.ini"),
+                  QByteArray("[Config]\r\ncbConfigUpdateInicio_Checked=False\r\nIdioma=") +
+                      language + "\r\n");
+        TFMain &w = start();
+        for (platform::RibbonPage *page : {w.rpRuta, w.rpMas}) {
+            w.RibbonMain->setActivePage(page);
+            settle();
+            for (const QLabel *label : page->findChildren<QLabel *>()) {
+                if (!label->isVisible() || !label->pixmap().isNull())
+                    continue;
+                const QString text = QString(label->text()).remove(QLatin1Char('&'));
+                EXPECT_GE(label->contentsRect().width(),
+                          label->fontMetrics().horizontalAdvance(text))
+                    << language << " " << label->objectName().toStdString() << " "
+                    << text.toStdString();
+                // Nor is it cut off by the group or the page it stands in.
+                const QRect onPage(label->mapTo(page, QPoint(0, 0)), label->size());
+                EXPECT_TRUE(page->rect().contains(onPage)) << language << " " << text.toStdString();
+                for (QWidget *p = label->parentWidget(); p != page; p = p->parentWidget())
+                    EXPECT_TRUE(QRect(QPoint(0, 0), p->size())
+                                    .contains(QRect(label->mapTo(p, QPoint(0, 0)), label->size())))
+                        << language << " " << text.toStdString() << " in "
+                        << p->objectName().toStdString();
+            }
         }
         endWindow();
     }
