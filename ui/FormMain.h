@@ -334,6 +334,7 @@ private:
     void buildDataPage();
     void buildDiagramPage();
     void buildPointInfo();
+    void fitPointInfoColumn();
     void pictureAnimationButtons();
     void bindDiagramPage();
     void buildOtherPages();
