@@ -2,7 +2,3 @@
 #include "ui/FormMain.h"
 
 void TFMain::LanzarIBPIndex() {}
-
-void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
-    Q_UNUSED(sender);
-}
