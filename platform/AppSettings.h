@@ -15,7 +15,8 @@ public:
         UpdateHost,      ///< host (and optional port) of the update site
         MakerWeb,        ///< the maker's web address, also the base of the help page
         MakerEmail,      ///< contact address shown to translators
-        IbpIndexBase,    ///< base address of the IBPindex service
+        IbpIndexBase,    ///< root address of the IBPindex service, ending in "/"
+        IbpIndexTimeout, ///< seconds an IBPindex request may take in all
         MapVendorUrl,    ///< endpoint of the map script: the page loads <endpoint>/maps?...;
                          ///< by default the "mapapi" folder beside the program (a file address)
         MapKey,          ///< the map vendor key ("qerat")

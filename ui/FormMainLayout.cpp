@@ -516,7 +516,12 @@ void TFMain::buildOtherPages() {
     convertir->addWidget(btnGrabarKLM);
 
     wbIBPIndex = make<platform::WebView>(QStringLiteral("wbIBPIndex"), tsIBPIndex);
-    (new QVBoxLayout(tsIBPIndex))->addWidget(wbIBPIndex);
+    auto *ibpIndex = new QVBoxLayout(tsIBPIndex);
+    // The page's tool bar stays hidden, as the form has it.
+    Refresh = make<QToolButton>(QStringLiteral("Refresh"), tsIBPIndex);
+    Refresh->setVisible(false);
+    ibpIndex->addWidget(Refresh);
+    ibpIndex->addWidget(wbIBPIndex);
     pnlanim = make<QFrame>(QStringLiteral("pnlanim"), this);
     pnlanim->setFixedSize(120, 120);
     pnlanim->setVisible(false);
@@ -635,5 +640,8 @@ void TFMain::buildNonVisual() {
                                               QStringLiteral("spDialog"), Kind::SavePicture, this);
     SDPDF = make<platform::FileDialogSpec>(QStringLiteral("SDPDF"), QStringLiteral("SDPDF"),
                                            Kind::Save, this);
+    SDPDF->setDefaultExt(QStringLiteral("pdf"));
+    SDPDF->setFilter(QStringLiteral("Ficheros PDF (*.pdf)|*.pdf"));
+    SDPDF->setTitle(QStringLiteral("Grabar fichero de IBPIndex"));
     psDialog = make<QObject>(QStringLiteral("psDialog"), this);
 }

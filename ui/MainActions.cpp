@@ -75,6 +75,10 @@ void TFMain::bindActions() {
     on("ActionImprimirIBP", &TFMain::ActionImprimirIBPExecute);
     connect(wbMapaGoogle, &platform::WebView::documentComplete, this,
             [this](const QUrl &url) { wbMapaGoogleDocumentComplete(url); });
+    on("ActionRecalcularIBP", &TFMain::ActionRecalcularIBPExecute);
+    on("ActionGrabarIBPIndex", &TFMain::ActionGrabarIBPIndexExecute);
+    on("ActionAbrirWebIBPIndex", &TFMain::ActionAbrirWebIBPIndexExecute);
+    bindIbpIndexPage();
     bindToAction(btnGrabarPLT, action(QStringLiteral("ActionConvertirRutaPLT")));
     bindToAction(btnGrabarKLM, action(QStringLiteral("ActionConvertirRutaKML")));
     connect(action(QStringLiteral("ActionBuscarUpdates")), &QAction::triggered, this,
