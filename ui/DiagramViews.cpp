@@ -9,6 +9,7 @@
 #include "platform/FileDialogSpec.h"
 #include "platform/FormatSettings.h"
 #include "platform/Ribbon.h"
+#include "ui/FormMainMake_p.h"
 #include "ui/NumberPattern.h"
 #include "ui/PrintArea.h"
 #include "ui/TrackNode.h"
@@ -68,7 +69,8 @@ QRect printArea(int pageWidth, int pageHeight) {
 
 void TFMain::buildPointInfo() {
     auto *column = new QVBoxLayout(pnlGraficoDatos);
-    auto *info = new QGroupBox(QStringLiteral("Datos puntuales"), pnlGraficoDatos);
+    auto *info = make<QGroupBox>(QStringLiteral("gbDatosPuntuales"),
+                                 QStringLiteral("Datos puntuales"), pnlGraficoDatos);
     auto *infoLayout = new QVBoxLayout(info);
     const struct {
         QLabel **label;
@@ -93,7 +95,8 @@ void TFMain::buildPointInfo() {
     }
     column->addWidget(info);
 
-    auto *anim = new QGroupBox(QStringLiteral("Animación"), pnlGraficoDatos);
+    auto *anim = make<QGroupBox>(QStringLiteral("gbAnimacion"), QStringLiteral("Animación"),
+                                 pnlGraficoDatos);
     auto *animLayout = new QHBoxLayout(anim);
     const struct {
         QToolButton **button;
