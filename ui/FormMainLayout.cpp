@@ -8,6 +8,7 @@
 #include "platform/FileDialogSpec.h"
 #include "platform/LabeledEdit.h"
 #include "platform/Ribbon.h"
+#include "platform/TextSlot.h"
 #include "ui/ProfileChart.h"
 
 #include <QAction>
@@ -494,6 +495,12 @@ platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, con
 
 void TFMain::buildOtherPages() {
     dbchtPerfil = make<ProfileChart>(QStringLiteral("dbchtPerfil"), tsPerfil);
+    const char *titles[] = {"dbchtPerfilTitulo", "dbchtPerfilEjeAltitud",
+                            "dbchtPerfilEjeDistancia"};
+    for (int i = 0; i < 3; ++i) {
+        dbchtPerfil->titles().at(i)->setObjectName(QString::fromLatin1(titles[i]));
+        registerComponent(dbchtPerfil->titles().at(i));
+    }
     (new QVBoxLayout(tsPerfil))->addWidget(dbchtPerfil);
     wbMapaGoogle = make<QWidget>(QStringLiteral("wbMapaGoogle"), tsGoogleMaps);
     (new QVBoxLayout(tsGoogleMaps))->addWidget(wbMapaGoogle);

@@ -54,10 +54,13 @@ bool isStateList(const QString &key) {
 
 // Values that are settings or state, not texts: a language file must leave them alone (an empty
 // value, or "fsdef" for a memo line). Loading a language must not change the GPSBabel path, the
-// file list of the open dialog or the addresses of the about window.
+// file list of the open dialog, the addresses of the about window, or the captions that the
+// program sets from its messages (the title with the version, the two web pages' tabs).
 std::optional<QString> keepValueOf(const QString &key) {
     static const QStringList empty = {"FMain.Caption",
                                       "FMain.RibbonMain.Caption",
+                                      "FMain.rpGoogleMaps.Caption",
+                                      "FMain.rpIBPIndex.Caption",
                                       "FMain.oDialog.Filter",
                                       "FSplash.Label1.Caption",
                                       "FSplash.Label2.Caption",
