@@ -6,6 +6,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
 #include "track/FormData.h"
+#include "track/RouteStatistics.h"
 #include "ui/ProfileChart.h"
 #include "ui/TrackNode.h"
 
@@ -204,19 +205,22 @@ void TFMain::PintarPerfil() {
     // cursor ends where a walk over the records would leave it.
     points.first();
     const int records = points.recordCount();
-    for (int record = 0; record < records; ++record) {
-        ++count;
-        const QString text = points.value(record, ele);
-        double e = 0;
-        if (!platform::parseDecimal(text, e)) {
-            points.moveTo(record);
-            throw platform::ConvertError(
-                QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    const auto eleText = [&points, ele](int record) { return points.valueView(record, ele); };
+    int record = 0;
+    try {
+        // Points without an elevation carry the last one, as in the diagram's statistics.
+        track::ElevationFill elevations(track::primeraElevacion(records, eleText));
+        for (; record < records; ++record) {
+            ++count;
+            const double e = elevations.next(eleText(record));
+            if (e >= highest)
+                highest = e;
+            dbchtPerfil->series(0).add(e);
+            dbchtPerfil->series(1).add(e);
         }
-        if (e >= highest)
-            highest = e;
-        dbchtPerfil->series(0).add(e);
-        dbchtPerfil->series(1).add(e);
+    } catch (...) {
+        points.moveTo(record);
+        throw;
     }
     points.moveTo(records);
     dbchtPerfil->setLeftAutomatic(false);
@@ -251,6 +255,7 @@ void TFMain::ActionGrabarPerfilImagenExecute() {}
 
 void TFMain::clearChartAndDiagrams() {
     dbchtPerfil->clear();
+    sgTrack->clear(); // frees the track line and every point node
     sgAltura->clear();
     sgVelocidad->clear();
 }
