@@ -8,6 +8,8 @@
 #include "platform/RibbonPage.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -145,6 +147,35 @@ TEST_F(LanguageFilesTest, SpanishIsTheBuiltInTextAndTranslationsKeepPlaceholders
             EXPECT_EQ(placeholders(e.value).toStdString(), placeholders(es).toStdString())
                 << name << " " << e.key.toStdString() << ": " << e.value.toStdString();
             EXPECT_EQ(e.value.isEmpty(), es.isEmpty()) << name << " " << e.key.toStdString();
+        }
+    }
+}
+
+// Every text a file names, as the window shows it after the user chose that file's language
+// from the language list: English at first start, then Catalan, then back to Spanish.
+TEST_F(LanguageFilesTest, ChoosingALanguageShowsEveryTextItsFileNames) {
+    for (const char *name : {"es.lng", "en.lng", "ca.lng", "GpxDS.dll", "sample.gpx"})
+        QFile::copy(shipped(name), folder() + QLatin1String(name));
+    TFMain &w = start({folder() + QStringLiteral("sample.gpx")});
+    const struct {
+        int position;
+        const char *file;
+    } steps[] = {{-1, "en.lng"}, {2, "ca.lng"}, {0, "es.lng"}};
+    for (const auto &step : steps) {
+        if (step.position >= 0) {
+            w.outcbIdioma->setCurrentIndex(step.position);
+            emit w.outcbIdioma->textActivated(w.outcbIdioma->itemText(step.position));
+        }
+        EXPECT_EQ(w.edtConfigIdioma->text(), QLatin1String(step.file));
+        w.Button11Click(nullptr);
+        std::map<QString, QString> shown;
+        for (const Entry &e : entriesOf(customIniFileName()))
+            shown[e.section + u'/' + e.key] = e.value;
+        for (const Entry &e : entriesOf(shipped(step.file))) {
+            if (e.section == QLatin1String("Misc") || keepValueOf(e.key))
+                continue;
+            EXPECT_EQ(shown[e.section + u'/' + e.key], e.value)
+                << step.file << " " << e.key.toStdString();
         }
     }
 }
