@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "platform/Trim.h"
 #include "track/Procedures.h"
 
 #include <QDir>
@@ -11,17 +12,6 @@
 namespace {
 
 const QString kBis = QStringLiteral("bis");
-
-// Blanks and control characters off both ends.
-QString trimmed(const QString &text) {
-    int begin = 0;
-    int end = text.size();
-    while (begin < end && text.at(begin).unicode() <= ' ')
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= ' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // An entry of a message table: {"key", "text"...
 bool opensEntry(const QString &line) {
@@ -87,7 +77,7 @@ QStringList readSource(const QString &fileName) {
 } // namespace
 
 bool EsPalabraClave(const QString &keyword, const QString &line) {
-    const QString text = trimmed(line);
+    const QString text = platform::trimBlanksAndControls(line);
     if (text.left(keyword.size()).toLower() != keyword)
         return false;
     const QString rest = text.mid(keyword.size());
@@ -101,7 +91,7 @@ QStringList collectConstantLines(const QStringList &sourceLines) {
     QStringList collected;
     bool inTable = false;
     for (const QString &raw : sourceLines) {
-        const QString line = trimmed(raw);
+        const QString line = platform::trimBlanksAndControls(raw);
         if (EsPalabraClave(QStringLiteral("const"), line) && line.endsWith(u'{')) {
             inTable = true;
             continue;
