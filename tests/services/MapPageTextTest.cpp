@@ -22,7 +22,6 @@ static void restoreTemplateResource() {
 
 namespace {
 
-using testsupport::ScopedEnv;
 
 const QStringList kControls{QStringLiteral("GLargeMapControl"), QStringLiteral("GMapTypeControl")};
 

@@ -20,7 +20,6 @@
 
 namespace {
 
-using testsupport::ScopedEnv;
 
 constexpr int kWaitMs = 60000;
 
