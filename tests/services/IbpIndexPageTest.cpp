@@ -214,6 +214,8 @@ TEST_F(IbpIndexPageTest, OfTwoLoadsTheRequestThatEndsLastDecides) {
     } cases[] = {{900ms, 0ms, 1}, {300ms, 1200ms, 2}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.decidingId);
+        // The delays count from the second post, so a slow load cannot reorder the ends.
+        m_server.holdAnswersUntilPosts(int(m_server.posts().size()) + 2);
         m_server.queueAnswer(c.firstDelay, reply(1));
         m_server.queueAnswer(c.secondDelay, reply(2));
         loadTrack();
