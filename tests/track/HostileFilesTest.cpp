@@ -2,6 +2,7 @@
 // built to cost time, values out of range.
 #include "track/FileBytes.h"
 #include "track/FormData.h"
+#include "track/Procedures.h"
 
 #include "TrackTestSupport.h"
 #include "platform/Errors.h"
@@ -104,6 +105,26 @@ TEST_F(HostileFilesTest, PrefixesRebindInTheirElementAndComeBackAtItsEnd) {
     EXPECT_EQ(point(1, "time"), QStringLiteral("2011-01-01T00:00:00Z"));
     EXPECT_EQ(point(2, "lat"), QStringLiteral("7"));
     EXPECT_EQ(point(2, "ele"), QStringLiteral("9"));
+}
+
+TEST_F(HostileFilesTest, TimesWithAZoneOffsetKeepTheirWholeTextAndInstant) {
+    open(fixture("zoned.gpx"));
+    ASSERT_TRUE(host.errors.isEmpty());
+    const QString header = form.cdsTrack.fieldByName(QStringLiteral("time"));
+    EXPECT_EQ(header, QStringLiteral("2010-12-05T10:00:00.250-03:30"));
+    const TDateTime day = track::encodeDate(2010, 12, 5);
+    EXPECT_NEAR(XMLToFechaHora(header, 0), day + 13.5 / 24, 1e-9);
+    const struct {
+        const char *text;
+        TDateTime utc;
+    } points[] = {{"2010-12-05T10:00:00+01:00", day + 9.0 / 24},
+                  {"2010-12-05T10:00:00.5+01:00", day + 9.0 / 24},
+                  {"2010-12-05T10:00:01.123456789Z", day + (10 * 3600 + 1) / 86400.0}};
+    ASSERT_EQ(form.cdsPoints.recordCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(point(i, "time"), QString::fromLatin1(points[i].text));
+        EXPECT_NEAR(XMLToFechaHora(point(i, "time"), 0), points[i].utc, 1e-9) << i;
+    }
 }
 
 } // namespace
