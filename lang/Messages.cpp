@@ -55,6 +55,12 @@ QList<MessageDefault> messageTable() {
         {QStringLiteral("_STR_MI_SALIR"), QStringLiteral("¿Realmente desea cerrar la aplicación?")},
         {QStringLiteral("_STR_MI_METERS"), QStringLiteral("metros")},
         {QStringLiteral("_STR_MI_NEWTRANS"), newTranslation},
+        {QStringLiteral("_STR_MI_BADLATITUDE"),
+         QStringLiteral("El punto %s tiene una latitud fuera de rango: %s. La latitud debe estar "
+                        "entre -90 y 90.")},
+        {QStringLiteral("_STR_MI_BADLONGITUDE"),
+         QStringLiteral("El punto %s tiene una longitud fuera de rango: %s. La longitud debe "
+                        "estar entre -180 y 180.")},
     };
 }
 
@@ -63,6 +69,18 @@ QString defaultMessage(const QString &key) {
         if (m.key == key)
             return m.text;
     return QString();
+}
+
+QString fillPlaceholders(QString text, const QStringList &values) {
+    qsizetype from = 0;
+    for (const QString &value : values) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
 }
 
 QString message(const QString &key) {
