@@ -16,7 +16,9 @@ QString DirCache();
 void EjecutarYEsperar(const QString &commandLine);
 
 /// Deletes the files "*.<extension>" in the folder and, with subfolders, in each direct
-/// subfolder. False, with nothing done, when the folder does not exist.
+/// subfolder. False, with nothing done, when the folder does not exist. Links inside the
+/// folder are never followed: a matching link is removed itself, a link to a folder is no
+/// subfolder.
 bool BorrarFicheros(const QString &folder, const QString &extension, bool withSubfolders,
                     bool toRecycleBin);
 
