@@ -70,7 +70,7 @@ ConversionResult ConvertirFichero(const ConversionSettings &settings, Conversion
     result.converted = result.reason.isEmpty();
 
     if (settings.debugMode)
-        platform::saveLines(settings.cacheFolder() + QStringLiteral("convert.cmd"),
+        platform::saveLines(settings.cacheFolder + QStringLiteral("convert.cmd"),
                             {command.commandLine}, platform::TextEncoding::Utf8);
     return result;
 }

@@ -18,7 +18,7 @@ QString DirAplicacion() {
 }
 
 QString DirCache() {
-    return DirAplicacion() + QStringLiteral("cache/");
+    return platform::writeFolders().cache;
 }
 
 void EjecutarYEsperar(const QString &commandLine) {

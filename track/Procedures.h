@@ -7,7 +7,8 @@
 /// The program folder, ending with "/"; worked out anew on every call.
 QString DirAplicacion();
 
-/// The cache folder: DirAplicacion() + "cache/". Not created here.
+/// The cache folder, ending with "/": DirAplicacion() + "cache/" while the program folder
+/// can be written, else the user's XDG cache folder + "Vortelan/cache/". Not created here.
 QString DirCache();
 
 /// Runs the command line hidden and waits for it while the event loop runs. The first word
