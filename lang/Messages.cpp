@@ -74,6 +74,12 @@ QString defaultMessage(const QString &key) {
     return QString();
 }
 
+QString message(const QString &key) {
+    QString result;
+    TraducirTexto(defaultMessage(key), key, result);
+    return result;
+}
+
 QString fillPlaceholders(QString text, const QStringList &values) {
     qsizetype from = 0;
     for (const QString &value : values) {
@@ -84,12 +90,6 @@ QString fillPlaceholders(QString text, const QStringList &values) {
         from = at + value.size();
     }
     return text;
-}
-
-QString message(const QString &key) {
-    QString result;
-    TraducirTexto(defaultMessage(key), key, result);
-    return result;
 }
 
 } // namespace lang

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -33,6 +34,7 @@ class QToolButton;
 class QWidget;
 class ProfileChart;
 class TTrackNode;
+class TWebThread;
 
 namespace platform {
 class ColorBox;
@@ -45,6 +47,7 @@ class LabeledEdit;
 class Ribbon;
 class RibbonGroup;
 class RibbonPage;
+class WebView;
 class WindowPlacement;
 } // namespace platform
 
@@ -63,6 +66,9 @@ constexpr int WM_AFTERSHOW = 8865;
 /// The main window. Its methods are defined in several files, one per area of the window.
 class TFMain : public QMainWindow, public platform::ComponentOwner, public DataFormHost {
     Q_OBJECT
+    /// The form's own caption, which language files translate; the window title shows it
+    /// until the deferred start gives the window the application title.
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
 
 public:
     enum TTipoInfoPanel { tiArrastre, tiUpdate, tiConvert };
@@ -83,6 +89,11 @@ public:
     void setTipoRuta(TTipoRuta value);
     TStateFlags StateFlags() const { return FStateFlags; }
     void setStateFlags(TStateFlags value) { FStateFlags = value; }
+
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    /// The title the window system and the task bar show (also the message boxes' title).
+    void setApplicationTitle(const QString &title);
 
     void _Log(const QString &AStr, bool AWithTime);
     void _LogRect(const QString &ATitle, const QRect &ARect);
@@ -152,6 +163,16 @@ public:
 
     void CargarGoogleMaps();
     void LanzarIBPIndex();
+
+    // IBPindex request
+    void RefreshClick(QObject *Sender);
+    void WebThreadTerminate(QObject *Sender);
+    void ActionRecalcularIBPExecute();
+    void ActionGrabarIBPIndexExecute();
+    void ActionAbrirWebIBPIndexExecute();
+    void wbIBPIndexDocumentComplete();
+    /// IBPindex workers whose end has not been handled yet.
+    int pendingWebThreads() const { return int(m_webThreads.size()); }
 
     // Altitude and speed graphs, profile chart
     void CrearGraficoAltura();
@@ -238,7 +259,10 @@ public:
     /// cdsPoints); null while there is none.
     virtual track::TrackDataSet *trackDataSet() const;
     virtual track::TrackDataSet *pointsDataSet() const;
+    /// The update check; silent about an up-to-date program when `sender` is null.
     void ActionBuscarUpdatesExecute(QObject *sender);
+    /// The box that tells that there is no update.
+    void showUpToDateBox();
 
     // Components, by the names the rest of the program uses.
     platform::Ribbon *RibbonMain = nullptr;
@@ -277,9 +301,10 @@ public:
 
     // Profile, web pages, export
     ProfileChart *dbchtPerfil = nullptr;
-    QWidget *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
+    platform::WebView *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
     QWidget *pnlanim = nullptr;
     QLabel *imgAnim = nullptr;
+    QToolButton *Refresh = nullptr; ///< on the IBPindex page's hidden tool bar
     QPlainTextEdit *mmConvertTrack = nullptr;
     QPushButton *btnGrabarPLT = nullptr, *btnGrabarKLM = nullptr;
     QWidget *pnlConvertRuta = nullptr;
@@ -329,6 +354,9 @@ private:
     void buildDataPage();
     void buildDiagramPage();
     void buildPointInfo();
+    void fitPointInfoColumn();
+    void clearPointInfo();
+    void pictureAnimationButtons();
     void bindDiagramPage();
     void buildOtherPages();
     void buildConversionPage();
@@ -352,7 +380,10 @@ private:
     void clearChartAndDiagrams();
     bool refuseWhileLoading(const QString &fileName);
     void installDropTarget();
+    void fitInfoPanel(const QStringList &lines);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void bindIbpIndexPage();
+    void stopWebThreads();
 
     QList<QObject *> m_components;
     std::unique_ptr<platform::WindowPlacement> m_placement;
@@ -361,6 +392,9 @@ private:
     bool m_shownOnce = false;
     QStringList m_arguments;
     bool m_loadingTrack = false;
+    QString m_caption;
+    QString m_applicationTitle;
+    std::vector<std::unique_ptr<TWebThread>> m_webThreads;
 
 public:
     // Data model

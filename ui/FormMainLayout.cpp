@@ -8,6 +8,7 @@
 #include "platform/FileDialogSpec.h"
 #include "platform/LabeledEdit.h"
 #include "platform/Ribbon.h"
+#include "platform/WebView.h"
 #include "ui/ProfileChart.h"
 
 #include <QAction>
@@ -297,7 +298,9 @@ void TFMain::buildRibbon() {
     g->addWidget(outcbIdioma);
     auto *label22 =
         make<QLabel>(QStringLiteral("Label22"), QStringLiteral("Proponer traducción..."));
-    label22->setStyleSheet(QStringLiteral("color: #6E1400; text-decoration: underline;"));
+    // 7214336 as a colour value: red 0, green 20, blue 110 (red in the lowest byte).
+    label22->setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;")
+                               .arg(platform::ColorBox::toQColor(7214336).name()));
     label22->setCursor(Qt::PointingHandCursor);
     g->addWidget(label22);
     group(rpMas, "rgInteger", "Internet")->addAction(act("ActionBuscarUpdates"));
@@ -421,7 +424,13 @@ void TFMain::buildDataPage() {
 void TFMain::buildDiagramPage() {
     auto *layout = new QVBoxLayout(tsGraficoRuta);
     layout->setContentsMargins(0, 0, 0, 0);
-    pnlTitulo = make<QWidget>(QStringLiteral("pnlTitulo"), tsGraficoRuta);
+    // The title strip: the loaded file's path, above the diagram.
+    auto *title = make<QLabel>(QStringLiteral("pnlTitulo"), tsGraficoRuta);
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    title->setFixedHeight(title->fontMetrics().height() + 8);
+    title->setAutoFillBackground(true);
+    pnlTitulo = title;
     layout->addWidget(pnlTitulo);
     auto *middle = new QHBoxLayout;
     sgTrack = make<platform::Diagram>(QStringLiteral("sgTrack"), tsGraficoRuta);
@@ -429,6 +438,7 @@ void TFMain::buildDiagramPage() {
     pnlGraficoDatos = make<QWidget>(QStringLiteral("pnlGraficoDatos"), tsGraficoRuta);
     middle->addWidget(pnlGraficoDatos);
     buildPointInfo();
+    pictureAnimationButtons();
     layout->addLayout(middle, 1);
     pnlAnimacion = make<QWidget>(QStringLiteral("pnlAnimacion"), tsGraficoRuta);
     auto *anim = new QHBoxLayout(pnlAnimacion);
@@ -458,6 +468,24 @@ void TFMain::buildDiagramPage() {
     layout->addWidget(pnlGraficosAux);
 }
 
+// The three animation commands have no caption: a picture of our own each, and their hint
+// (translated with them) as the name that screen readers say.
+void TFMain::pictureAnimationButtons() {
+    const struct {
+        QToolButton *button;
+        const char *picture;
+    } buttons[] = {{sbPlay, "anim_play"}, {sbPause, "anim_pause"}, {sbStop, "anim_stop"}};
+    for (const auto &b : buttons) {
+        QAction *command = b.button->defaultAction();
+        command->setIcon(QIcon(QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(b.picture))));
+        b.button->setIconSize(QSize(16, 16));
+        b.button->setAccessibleName(command->toolTip());
+        QToolButton *button = b.button;
+        connect(command, &QAction::changed, button,
+                [button, command] { button->setAccessibleName(command->toolTip()); });
+    }
+}
+
 platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, const QString &title) {
     auto *box = new QVBoxLayout(panel);
     box->setContentsMargins(0, 0, 0, 0);
@@ -476,7 +504,7 @@ platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, con
 void TFMain::buildOtherPages() {
     dbchtPerfil = make<ProfileChart>(QStringLiteral("dbchtPerfil"), tsPerfil);
     (new QVBoxLayout(tsPerfil))->addWidget(dbchtPerfil);
-    wbMapaGoogle = make<QWidget>(QStringLiteral("wbMapaGoogle"), tsGoogleMaps);
+    wbMapaGoogle = make<platform::WebView>(QStringLiteral("wbMapaGoogle"), tsGoogleMaps);
     (new QVBoxLayout(tsGoogleMaps))->addWidget(wbMapaGoogle);
 
     auto *convertir = new QVBoxLayout(tsConvertir);
@@ -487,8 +515,13 @@ void TFMain::buildOtherPages() {
     convertir->addWidget(btnGrabarPLT);
     convertir->addWidget(btnGrabarKLM);
 
-    wbIBPIndex = make<QWidget>(QStringLiteral("wbIBPIndex"), tsIBPIndex);
-    (new QVBoxLayout(tsIBPIndex))->addWidget(wbIBPIndex);
+    wbIBPIndex = make<platform::WebView>(QStringLiteral("wbIBPIndex"), tsIBPIndex);
+    auto *ibpIndex = new QVBoxLayout(tsIBPIndex);
+    // The page's tool bar stays hidden, as the form has it.
+    Refresh = make<QToolButton>(QStringLiteral("Refresh"), tsIBPIndex);
+    Refresh->setVisible(false);
+    ibpIndex->addWidget(Refresh);
+    ibpIndex->addWidget(wbIBPIndex);
     pnlanim = make<QFrame>(QStringLiteral("pnlanim"), this);
     pnlanim->setFixedSize(120, 120);
     pnlanim->setVisible(false);
@@ -512,7 +545,7 @@ void TFMain::buildConfigPage() {
     outcbConfigEstilo->addItems({QStringLiteral("Ribbon - Obsidian"),
                                  QStringLiteral("Ribbon - Luna"),
                                  QStringLiteral("Ribbon - Silver")});
-    outcbConfigEstilo->setCurrentIndex(-1);
+    outcbConfigEstilo->setCurrentIndex(0);
     form->addRow(QStringLiteral("Tema:"), outcbConfigEstilo);
     cbConfigUpdateInicio = make<QCheckBox>(
         QStringLiteral("cbConfigUpdateInicio"),
@@ -575,7 +608,9 @@ void TFMain::buildStatusBar() {
             l->setContentsMargins(1, 1, 1, 1);
             l->addWidget(pbarMain);
         }
-        bar->addWidget(StatusPanel[i], i == 3 ? 1 : 0);
+        // Permanent, so that a hint, which the status bar would show over its ordinary
+        // widgets, hides none of them: it goes into panel 0 below.
+        bar->addPermanentWidget(StatusPanel[i], i == 3 ? 1 : 0);
     }
     // Panel 0 shows the hints of whatever the pointer is over.
     connect(bar, &QStatusBar::messageChanged, this, [this](const QString &message) {
@@ -605,5 +640,8 @@ void TFMain::buildNonVisual() {
                                               QStringLiteral("spDialog"), Kind::SavePicture, this);
     SDPDF = make<platform::FileDialogSpec>(QStringLiteral("SDPDF"), QStringLiteral("SDPDF"),
                                            Kind::Save, this);
+    SDPDF->setDefaultExt(QStringLiteral("pdf"));
+    SDPDF->setFilter(QStringLiteral("Ficheros PDF (*.pdf)|*.pdf"));
+    SDPDF->setTitle(QStringLiteral("Grabar fichero de IBPIndex"));
     psDialog = make<QObject>(QStringLiteral("psDialog"), this);
 }

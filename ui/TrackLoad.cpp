@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileDialogSpec.h"
 #include "platform/Ribbon.h"
+#include "platform/WebView.h"
 #include "track/PointTableModel.h"
 #include "ui/HeaderEditsBinding.h"
 
@@ -64,9 +65,8 @@ void TFMain::CargarTrack(const QString &fileName) {
             QStringLiteral("_STR_MI_NFILE_ERROR"),
             QStringLiteral("Se ha encontrado un caracter extraño en el nombre del fichero (%s). "
                            "Modifique el nombre y vuelva a cargar la ruta.\r\n\r\nFichero: %s"));
-        platform::dialogs().messageBox(
-            lang::fillPlaceholders(text, {QStringLiteral("%"), fileName}),
-            platform::MessageType::Warning, platform::Ok);
+        platform::dialogs().messageBox(lang::fillPlaceholders(text, {QStringLiteral("%"), fileName}),
+                                       platform::MessageType::Warning, platform::Ok);
         return;
     }
     if (refuseWhileLoading(fileName))
@@ -216,4 +216,9 @@ void TFMain::ActionCerrarRutaExecute() {
     clearChartAndDiagrams();
     liRuta = nullptr;
     pbarMain->setValue(0);
+}
+
+void TFMain::navigateWebViewsBlank() {
+    wbMapaGoogle->Navigate(QStringLiteral("about:blank"));
+    wbIBPIndex->Navigate(QStringLiteral("about:blank"));
 }

@@ -1,7 +1,9 @@
 #include "platform/Codepage.h"
 #include "platform/FileNames.h"
+#include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
 #include "platform/Process.h"
+#include "platform/TextFile.h"
 
 #include <QTemporaryDir>
 #include <QFile>
@@ -111,4 +113,53 @@ TEST(Process, ArgumentsGoApartWithoutAShell) {
                  std::exception);
 }
 
+// The long time format of a locale, as the point information shows times: without the zone.
+TEST(FormatSettings, LongTimeFormatDropsTheTimeZone) {
+    const struct {
+        const char *format, *shown;
+    } cases[] = {
+        {"HH:mm:ss t", "HH:mm:ss"},           {"h:mm:ss AP t", "h:mm:ss AP"},
+        {"H:mm:ss (t)", "H:mm:ss"},           {"t HH:mm:ss", "HH:mm:ss"},
+        {"HH:mm:ss 'Uhr'", "HH:mm:ss 'Uhr'"}, {"HH.mm.ss", "HH.mm.ss"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::FormatSettings::withoutTimeZone(QLatin1String(c.format)),
+                  QLatin1String(c.shown))
+            << c.format;
+    for (const char *name : {"C", "en_US", "es_ES", "ca_ES", "de_DE"})
+        EXPECT_FALSE(platform::FormatSettings::fromLocale(QLocale(QLatin1String(name)))
+                         .longTimeFormat.contains(QLatin1Char('t')))
+            << name;
+}
+
 } // namespace
+
+TEST(TextFile, LinesEndInCrLfWhateverTheBreaks) {
+    const struct {
+        QByteArray text;
+        QByteArray lines;
+    } cases[] = {
+        {"", ""},
+        {"a", "a\r\n"},
+        {"a\r\nb", "a\r\nb\r\n"},
+        {"a\nb\rc\r\n", "a\r\nb\r\nc\r\n"},
+        {"a\n\r\nb", "a\r\n\r\nb\r\n"},
+        {"a\r\rb\n\n", "a\r\n\r\nb\r\n\r\n"},
+        {"\n", "\r\n"},
+        {"\n\r", "\r\n\r\n"},
+        {QByteArray("n\0l\n", 4), QByteArray("n\0l\r\n", 5)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::withCrLfLines(c.text), c.lines) << c.text.toStdString();
+}
+
+TEST(TextFile, SavedBytesReplaceTheFileWhole) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("f.html"));
+    ASSERT_TRUE(platform::saveBytes(name, "a longer first text"));
+    ASSERT_TRUE(platform::saveBytes(name, "short"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("short"));
+    EXPECT_FALSE(platform::saveBytes(dir.filePath(QStringLiteral("no/such/folder/f")), "x"));
+}
