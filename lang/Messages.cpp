@@ -49,6 +49,12 @@ const MessageSource kMessages[] = {
         "ejemplo).(2) Traduce las cadena manteniendo la misma estructura que tienen.(3) Envíamelo "
         "a la dirección <> indicando tus datos.\r\nPara las siguientes versiones estará añadido "
         "junto con tus datos."},
+    {"_STR_MI_SAMEFILE", "Error; El fichero de salida es el mismo que el de entrada: un fichero no "
+        "se convierte sobre sí mismo."},
+    {"_STR_MI_BADLATITUDE", "El punto %s tiene una latitud fuera de rango: %s. La latitud debe estar "
+        "entre -90 y 90."},
+    {"_STR_MI_BADLONGITUDE", "El punto %s tiene una longitud fuera de rango: %s. La longitud debe "
+        "estar entre -180 y 180."},
 };
 // clang-format on
 

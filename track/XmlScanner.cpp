@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+
+#include <iconv.h>
 
 namespace track {
 namespace {
@@ -130,7 +133,7 @@ void XmlScanner::fail(const char *at, const QString &what) const {
 XmlScanner::Token XmlScanner::next() {
     if (m_pendingEnd) {
         m_pendingEnd = false;
-        m_bindings.resize(m_open.back().bindings);
+        unbindTo(m_open.back().bindings);
         m_open.pop_back();
         return Token::EndElement;
     }
@@ -301,21 +304,40 @@ void XmlScanner::declareNamespaces() {
         else
             continue;
         if (a.plain) {
-            m_bindings.push_back({prefix, m_classifier(a.raw)});
+            bind(prefix, m_classifier(a.raw));
         } else {
             std::string uri;
             appendDecoded(a.raw, true, uri);
-            m_bindings.push_back({prefix, m_classifier(uri)});
+            bind(prefix, m_classifier(uri));
         }
+    }
+}
+
+// Bindings are looked up through the map of those in scope, so that a document with many
+// of them costs no more per element than one with few.
+void XmlScanner::bind(std::string_view prefix, unsigned nsClass) {
+    auto [it, added] = m_inScope.try_emplace(prefix, -1);
+    m_bindings.push_back({prefix, nsClass, it->second});
+    it->second = static_cast<int>(m_bindings.size()) - 1;
+}
+
+void XmlScanner::unbindTo(size_t count) {
+    while (m_bindings.size() > count) {
+        const Binding &b = m_bindings.back();
+        if (b.shadowed < 0)
+            m_inScope.erase(b.prefix);
+        else
+            m_inScope[b.prefix] = b.shadowed;
+        m_bindings.pop_back();
     }
 }
 
 unsigned XmlScanner::resolve(std::string_view prefix, bool forAttribute) const {
     if (prefix == "xml")
         return m_classifier("http://www.w3.org/XML/1998/namespace");
-    for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it)
-        if (it->prefix == prefix)
-            return it->nsClass;
+    const auto it = m_inScope.find(prefix);
+    if (it != m_inScope.end())
+        return m_bindings[static_cast<size_t>(it->second)].nsClass;
     // An unbound prefix is taken as a namespace of its own that no rule names.
     return prefix.empty() && !forAttribute ? m_noNamespace : 0u;
 }
@@ -339,7 +361,7 @@ XmlScanner::Token XmlScanner::endTag() {
                       .arg(quoted(qname), quoted(m_open.back().name)));
     const size_t colon = qname.find(':');
     m_local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-    m_bindings.resize(m_open.back().bindings);
+    unbindTo(m_open.back().bindings);
     m_open.pop_back();
     m_p = p + 1;
     return Token::EndElement;
@@ -405,6 +427,52 @@ std::string declaredEncoding(std::string_view bytes) {
     return name;
 }
 
+class IconvHandle {
+public:
+    explicit IconvHandle(const std::string &from) : m_cd(iconv_open("UTF-8", from.c_str())) {}
+    ~IconvHandle() {
+        if (valid())
+            iconv_close(m_cd);
+    }
+    IconvHandle(const IconvHandle &) = delete;
+    IconvHandle &operator=(const IconvHandle &) = delete;
+    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return m_cd; }
+
+private:
+    iconv_t m_cd;
+};
+
+// Any other encoding the system's iconv knows (ISO-8859-15, Windows-1250, KOI8-R...).
+void convertWithIconv(std::string_view bytes, const std::string &encoding, std::string &storage) {
+    const IconvHandle cd(encoding);
+    if (!cd.valid())
+        throw platform::Exception(QStringLiteral("XML error: the encoding \"%1\" is not supported")
+                                      .arg(QString::fromStdString(encoding)));
+    storage.resize(bytes.size() + bytes.size() / 2 + 16);
+    char *in = const_cast<char *>(bytes.data());
+    size_t inLeft = bytes.size();
+    size_t written = 0;
+    for (;;) {
+        char *out = storage.data() + written;
+        size_t outLeft = storage.size() - written;
+        const size_t done = iconv(cd.get(), inLeft ? &in : nullptr, &inLeft, &out, &outLeft);
+        written = storage.size() - outLeft;
+        if (done != static_cast<size_t>(-1) && inLeft == 0) {
+            if (iconv(cd.get(), nullptr, nullptr, &out, &outLeft) != static_cast<size_t>(-1)) {
+                storage.resize(storage.size() - outLeft);
+                return;
+            }
+        }
+        if (errno != E2BIG)
+            throw platform::Exception(
+                QStringLiteral("XML error: the file is not valid %1 text at byte %2")
+                    .arg(QString::fromStdString(encoding))
+                    .arg(bytes.size() - inLeft));
+        storage.resize(storage.size() * 2);
+    }
+}
+
 void storeUtf8(const QString &text, std::string &storage) {
     const QByteArray utf8 = text.toUtf8();
     storage.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
@@ -447,8 +515,8 @@ std::string_view XmlScanner::toUtf8(std::string_view bytes, std::string &storage
         storeUtf8(text, storage);
         return storage;
     }
-    throw platform::Exception(QStringLiteral("XML error: the encoding \"%1\" is not supported")
-                                  .arg(QString::fromStdString(encoding)));
+    convertWithIconv(bytes, encoding, storage);
+    return storage;
 }
 
 } // namespace track

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace track {
@@ -50,14 +51,16 @@ public:
     void appendDecoded(std::string_view raw, bool attribute, std::string &out) const;
 
     /// Turns a file's bytes into a UTF-8 document: drops a UTF-8 byte-order mark, converts
-    /// UTF-16 and the Latin-1 family (as the XML declaration names) into `storage`. Throws
-    /// for an encoding it does not know.
+    /// UTF-16 and any encoding that the XML declaration names and the system's iconv knows
+    /// into `storage`. Throws for an encoding iconv does not know or bytes that are not text
+    /// in the declared encoding.
     static std::string_view toUtf8(std::string_view bytes, std::string &storage);
 
 private:
     struct Binding {
         std::string_view prefix;
         unsigned nsClass;
+        int shadowed; ///< the binding of the same prefix it hides, or -1
     };
     struct Open {
         std::string_view name;
@@ -70,6 +73,8 @@ private:
     bool skipMarkup(); // comment, PI, DOCTYPE; false when it was CDATA
     const char *parseAttributes(const char *p);
     void declareNamespaces();
+    void bind(std::string_view prefix, unsigned nsClass);
+    void unbindTo(size_t count);
     unsigned resolve(std::string_view prefix, bool forAttribute) const;
     void finish();
 
@@ -80,6 +85,7 @@ private:
     unsigned m_noNamespace;
     std::vector<Open> m_open;
     std::vector<Binding> m_bindings;
+    std::unordered_map<std::string_view, int> m_inScope; // prefix -> its innermost binding
     std::vector<Attribute> m_attributes;
     std::string_view m_local;
     unsigned m_elementClass = 0;

@@ -58,8 +58,14 @@ TEST_F(LocalZone, XmlDateTimeBecomesLocalTimeWithTheOffsetInForceNow) {
         {"UTC-2", "2010-12-05T10:00:00Z", day + 12.0 / 24},
         {"UTC-1", "2010-12-05T10:00:00+01:00", day + 10.0 / 24},
         {"UTC-1", "2010-12-05T10:00:00.75Z", day + 11.0 / 24},
-        // The time field holds 20 characters: a fraction is cut down to its dot.
+        // Files written through a 20-character field hold a fraction cut down to its dot.
         {"UTC", "2010-12-05T10:00:00.", day + 10.0 / 24},
+        {"UTC-1", "2010-12-05T10:00:00.5+01:00", day + 10.0 / 24},
+        {"UTC", "2010-12-05T10:00:00.123456789-01:00", day + 11.0 / 24},
+        {"UTC", "2010-12-05T24:00:00Z", day + 1},
+        {"UTC", "2010-12-05T24:00:00.5Z", 0},
+        {"UTC", "2010-12-05T10:00:00+14:00", day - 4.0 / 24},
+        {"UTC", "2010-12-05T10:00:00+14:30", 0},
         {"UTC", "2010-12-05T10:00:00-05:30", day + 15.5 / 24},
         {"UTC", "2010-12-05", day},
         {"UTC+3", "2010-12-05T10:00:00", day + 7.0 / 24},
@@ -113,6 +119,31 @@ TEST(BorrarFicheros, StarDotStarTakesEverythingWithOrWithoutADot) {
         touch(root + QLatin1Char('/') + QLatin1String(name));
     EXPECT_TRUE(BorrarFicheros(root, QStringLiteral("*.*"), true, false));
     EXPECT_TRUE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(BorrarFicheros, LinksOutOfTheFolderAreNeverFollowed) {
+    QTemporaryDir tmp;
+    const QString cache = tmp.path() + QStringLiteral("/cache");
+    const QString outside = tmp.path() + QStringLiteral("/home");
+    QDir().mkpath(cache + QStringLiteral("/sub"));
+    QDir().mkpath(outside + QStringLiteral("/docs"));
+    for (const char *name : {"/keep.kml", "/notes.txt", "/docs/thesis.kml"})
+        touch(outside + QLatin1String(name));
+    touch(cache + QStringLiteral("/sub/old.kml"));
+    ASSERT_TRUE(QFile::link(outside, cache + QStringLiteral("/home")));
+    ASSERT_TRUE(
+        QFile::link(outside + QStringLiteral("/keep.kml"), cache + QStringLiteral("/k.kml")));
+
+    for (const char *extension : {"kml", "*.*"}) {
+        SCOPED_TRACE(extension);
+        EXPECT_TRUE(BorrarFicheros(cache, QString::fromLatin1(extension), true, false));
+        EXPECT_FALSE(QFile::exists(cache + QStringLiteral("/sub/old.kml")));
+        for (const char *name : {"/keep.kml", "/notes.txt", "/docs/thesis.kml"})
+            EXPECT_TRUE(QFile::exists(outside + QLatin1String(name))) << name;
+    }
+    // The links themselves were cleaned away with the rest.
+    EXPECT_FALSE(QFileInfo(cache + QStringLiteral("/k.kml")).isSymLink());
+    EXPECT_FALSE(QFileInfo(cache + QStringLiteral("/home")).isSymLink());
 }
 
 TEST(BorrarFicheros, MissingFolderGivesFalseAndTouchesNothing) {
