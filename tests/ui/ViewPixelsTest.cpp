@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
+#include <QScreen>
 
 #include <functional>
 
@@ -83,6 +85,22 @@ protected:
         w->sgTrack->setZoomAt(w->sgTrack->zoom() * factor, at);
     }
 
+    /// What the screen shows of a widget, as it was last painted there.
+    QImage onScreen(QWidget *view) {
+        settle();
+        const QPoint at = view->mapTo(w, QPoint(0, 0));
+        return w->screen()
+            ->grabWindow(w->winId(), at.x(), at.y(), view->width(), view->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    void mouse(QEvent::Type type, const QPointF &at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, w->sgTrack->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w->sgTrack, &event);
+    }
+
     TFMain *w = nullptr;
 };
 
@@ -124,4 +142,27 @@ TEST_F(ViewPixelsTest, GraphsAndProfileDrawAsBefore) {
     w->MarcarPuntoGraficos(150);
     EXPECT_TRUE(looksAsBefore(shown(w->tsGraficoRuta, w->pnlGraficosAux), "graphs-marked"));
     EXPECT_TRUE(looksAsBefore(shown(w->tsPerfil, w->dbchtPerfil), "profile"));
+}
+
+TEST_F(ViewPixelsTest, DraggingTheViewShowsWhatADrawingFromScratchShows) {
+    w->pcCentral->setCurrentWidget(w->tsGraficoRuta);
+    w->action(QStringLiteral("ActionVerConPuntos"))->trigger();
+    w->sgTrack->setCommandMode(platform::DiagramCommandMode::Pan);
+    const char *names[] = {"diagram-drag-fitted", "diagram-drag-deep"};
+    for (int depth = 0; depth < 2; ++depth) {
+        if (depth == 1)
+            zoomAbout(250, 9);
+        QPointF at(300, 200);
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        const QPointF steps[] = {{37, 23}, {-80, 5}, {0.5, -12}, {120, 0}};
+        for (const QPointF &step : steps) {
+            at += step;
+            mouse(QEvent::MouseMove, at, Qt::LeftButton);
+            onScreen(w->sgTrack);
+        }
+        mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+        const QImage shown = onScreen(w->sgTrack);
+        EXPECT_TRUE(looksAsBefore(shown, names[depth]));
+        EXPECT_TRUE(shown == grabbed(w->sgTrack)) << names[depth];
+    }
 }
