@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTabWidget>
@@ -144,6 +145,31 @@ int main(int argc, char **argv) {
         window->action(QStringLiteral("ActionCentrar"))->trigger();
         QCoreApplication::processEvents();
         const int fitted = d->zoom();
+        if (!withPoints) { // what stroking long lines in pieces changes
+            const int limit = d->longLineLimit();
+            d->setLongLineLimit(0);
+            const QImage whole = d->grab().toImage();
+            std::vector<double> wholeMs, piecesMs;
+            for (int i = 0; i < runs; ++i)
+                wholeMs.push_back(msOf([&] { d->grab(); }));
+            d->setLongLineLimit(limit);
+            const QImage pieces = d->grab().toImage();
+            for (int i = 0; i < runs; ++i)
+                piecesMs.push_back(msOf([&] { d->grab(); }));
+            int differing = 0, worst = 0;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x) {
+                    const QRgb a = whole.pixel(x, y), b = pieces.pixel(x, y);
+                    differing += a != b;
+                    worst =
+                        std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                }
+            std::printf("fitted view: line whole %.1f ms, in pieces %.1f ms; %d of %d pixels "
+                        "differ, by at most %d of 255\n",
+                        median(wholeMs), median(piecesMs), differing,
+                        whole.width() * whole.height(), worst);
+        }
         // A point in the middle of the track, where it is densest, under the pointer.
         TTrackNode *node = window->pList->at(window->pList->size() / 2);
         for (const int factor : {1, 4, 16, 64, 256}) {

@@ -26,6 +26,17 @@ QImage grabbed(QWidget *widget) {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+/// How many pixels differ; all of them when the sizes differ.
+int differingPixels(const QImage &a, const QImage &b) {
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
 ::testing::AssertionResult looksAsBefore(const QImage &actual, const char *name) {
     const QString golden = goldenPath(name);
     if (qEnvironmentVariableIntValue("VORTELAN_UPDATE_GOLDEN") == 1) {
@@ -46,12 +57,8 @@ QImage grabbed(QWidget *widget) {
                << name << ": size " << actual.width() << "x" << actual.height() << ", expected "
                << expected.width() << "x" << expected.height() << " (" << saved.toStdString()
                << ")";
-    int differing = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x)
-            differing += actual.pixel(x, y) != expected.pixel(x, y);
-    return ::testing::AssertionFailure()
-           << name << ": " << differing << " pixels differ (" << saved.toStdString() << ")";
+    return ::testing::AssertionFailure() << name << ": " << differingPixels(actual, expected)
+                                         << " pixels differ (" << saved.toStdString() << ")";
 }
 
 } // namespace
@@ -132,7 +139,15 @@ TEST_F(ViewPixelsTest, DiagramDrawsAsBeforeAtEveryZoomAndStyle) {
     };
     for (const Case &c : cases) {
         c.prepare();
-        EXPECT_TRUE(looksAsBefore(shown(w->tsGraficoRuta, w->sgTrack), c.name));
+        const QImage shownNow = shown(w->tsGraficoRuta, w->sgTrack);
+        EXPECT_TRUE(looksAsBefore(shownNow, c.name));
+        // Long lines are stroked in pieces; force that on the fixture's line.
+        w->sgTrack->setLongLineLimit(2);
+        const QImage inPieces = shown(w->tsGraficoRuta, w->sgTrack);
+        w->sgTrack->setLongLineLimit(platform::Diagram().longLineLimit());
+        // Only a few anti-aliased edge pixels where pieces overlap may change.
+        EXPECT_LE(differingPixels(inPieces, shownNow), inPieces.width() * inPieces.height() / 20000)
+            << c.name;
     }
 }
 
