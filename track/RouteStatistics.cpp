@@ -17,6 +17,12 @@ int escalarCoordenada(double degrees) {
 }
 
 void RouteBounds::add(int scaledLatitude, int scaledLongitude) {
+    if (!m_started) {
+        m_started = true;
+        LatMaxima = scaledLatitude;
+        LonMinima = LonMaxima = scaledLongitude;
+        return;
+    }
     LatMaxima = std::max(LatMaxima, scaledLatitude);
     LonMinima = std::min(LonMinima, scaledLongitude);
     LonMaxima = std::max(LonMaxima, scaledLongitude);
@@ -71,6 +77,16 @@ PointStatistics RouteStatistics::add(double latitude, double longitude, double e
     ++m_count;
     m_last = p;
     return p;
+}
+
+bool sinElevacion(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+double ElevationFill::next(std::string_view text) {
+    if (!sinElevacion(text))
+        m_last = leerDecimal(text);
+    return m_last;
 }
 
 long long segundosEntre(TDateTime a, TDateTime b) {

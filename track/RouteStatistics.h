@@ -9,17 +9,22 @@ namespace track {
 /// Degrees in the diagram's units of 1/10000 degree, truncated toward zero.
 int escalarCoordenada(double degrees);
 
-/// The extent of a track in diagram units, taken over its scaled coordinates. The start
-/// values keep every diagram coordinate non-negative, whatever the hemisphere.
+/// The extent of a track in diagram units, taken over its scaled coordinates. The bounds start
+/// from the track's first point, so every diagram coordinate is non-negative and the track
+/// lies beside the origin whatever the hemisphere.
 struct RouteBounds {
     int LatMaxima = 0;
-    int LonMinima = 9999999;
+    int LonMinima = 0;
     int LonMaxima = 0;
 
+    /// The first point sets all three bounds, later points widen them.
     void add(int scaledLatitude, int scaledLongitude);
     /// Diagram position of a point: x grows eastward, y southward from the northmost bound.
     int x(int scaledLongitude) const;
     int y(int scaledLatitude) const;
+
+private:
+    bool m_started = false;
 };
 
 /// What a track point carries after the statistics were run up to it.
@@ -53,11 +58,40 @@ private:
     PointStatistics m_last;
 };
 
-/// Whole seconds between two times, whichever comes first.
-long long segundosEntre(TDateTime a, TDateTime b);
-
 /// Reads a decimal number with "." whatever the locale; blanks around it are allowed.
 /// Throws platform::ConvertError naming the text when it is not a number (empty included).
 double leerDecimal(std::string_view text);
+
+/// True when a point's ele text holds no elevation: missing, empty or blank. GPX makes the
+/// elevation optional, and many loggers write none.
+bool sinElevacion(std::string_view text);
+
+/// The track's first elevation: that of the first of `count` points whose text (`textAt`(i),
+/// a std::string_view) holds one; 0 when none does.
+template <class TextAt> double primeraElevacion(int count, TextAt textAt) {
+    for (int i = 0; i < count; ++i) {
+        const std::string_view text = textAt(i);
+        if (!sinElevacion(text))
+            return leerDecimal(text);
+    }
+    return 0;
+}
+
+/// Gives every point of a track an elevation. A point without one takes the elevation of the
+/// nearest earlier point that has one; points before the first elevation take that first one.
+class ElevationFill {
+public:
+    /// `first`: the track's first elevation (primeraElevacion).
+    explicit ElevationFill(double first) : m_last(first) {}
+    /// The elevation of the next point in track order. Throws platform::ConvertError for a text
+    /// that is there but is not a number.
+    double next(std::string_view text);
+
+private:
+    double m_last;
+};
+
+/// Whole seconds between two times, whichever comes first.
+long long segundosEntre(TDateTime a, TDateTime b);
 
 } // namespace track

@@ -9,6 +9,7 @@
 #include "platform/FileDialogSpec.h"
 #include "platform/FormatSettings.h"
 #include "platform/Ribbon.h"
+#include "track/DateTime.h"
 #include "ui/NumberPattern.h"
 #include "ui/PrintArea.h"
 #include "ui/TrackNode.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +30,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -110,6 +114,34 @@ void TFMain::buildPointInfo() {
     }
     column->addWidget(anim);
     column->addStretch();
+    fitPointInfoColumn();
+}
+
+void TFMain::fitPointInfoColumn() {
+    // The widest texts a point can show, so that the column, and the diagram beside it, keep
+    // their size while the pointer or the animation walks the points.
+    const TDateTime widest = track::encodeDate(2028, 12, 28) + track::encodeTime(23, 58, 58);
+    const QStringList samples{
+        QStringLiteral("Punto: 8888888"),
+        QStringLiteral("-179.888888888888"),
+        programDate(widest),
+        programTime(widest),
+        systemNumber(-88888.88, "#,##0.00 ") + metros(),
+        systemNumber(8888888, "#,0. m/") + systemNumber(8888.8, "#,#0.0 km."),
+        systemNumber(88888.8, "#,#0.0 km/h"),
+    };
+    const QList<QLabel *> labels{lblEnterMouse, lbldgFecha,     lbldgHora,     lbldgLatitud,
+                                 lbldgLongitud, lbldgElevacion, lbldgDistAcum, lbldgAscAcum,
+                                 lbldgDescAcum, lbldgVelocidad};
+    int width = 0;
+    for (QLabel *label : labels) {
+        const QFontMetrics metrics = label->fontMetrics();
+        for (const QString &text : samples)
+            width = std::max(width, metrics.horizontalAdvance(text));
+        width = std::max(width, metrics.horizontalAdvance(label->text()));
+    }
+    for (QLabel *label : labels)
+        label->setFixedWidth(width + 2 * label->margin() + 2 * label->frameWidth() + 2);
 }
 
 void TFMain::bindDiagramPage() {

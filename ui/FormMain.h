@@ -326,6 +326,7 @@ private:
     void buildDataPage();
     void buildDiagramPage();
     void buildPointInfo();
+    void fitPointInfoColumn();
     void bindDiagramPage();
     void buildOtherPages();
     void buildConversionPage();

@@ -6,6 +6,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
 #include "track/FormData.h"
+#include "track/RouteStatistics.h"
 #include "ui/ProfileChart.h"
 #include "ui/TrackNode.h"
 
@@ -16,6 +17,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -48,6 +50,13 @@ int graphX(double step, int i) {
 void fitAndLower(platform::Diagram *graph) {
     graph->zoomGraph();
     graph->setZoom(graph->zoom() - graph->zoom() / 20);
+}
+
+/// The graph line starts at X = 10 and is spread up to the view's right edge: a view centred
+/// over a narrower line would leave its left part empty, so the view starts at X = 0.
+void alignLeft(platform::Diagram *graph) {
+    graph->scrollTo(
+        QPointF(std::min(0, graph->graphBounds().x()), graph->mapToDiagram(QPointF(0, 0)).y()));
 }
 
 platform::DiagramLink *graphLine(platform::Diagram *graph) {
@@ -99,10 +108,12 @@ void buildGraph(platform::Diagram *graph, const QList<TTrackNode *> &nodes, cons
     } catch (...) {
         graph->endUpdate();
         fitAndLower(graph);
+        alignLeft(graph);
         throw;
     }
     graph->endUpdate();
     fitAndLower(graph);
+    alignLeft(graph);
 }
 
 void markPoint(platform::Diagram *graph, int index) {
@@ -204,19 +215,22 @@ void TFMain::PintarPerfil() {
     // cursor ends where a walk over the records would leave it.
     points.first();
     const int records = points.recordCount();
-    for (int record = 0; record < records; ++record) {
-        ++count;
-        const QString text = points.value(record, ele);
-        double e = 0;
-        if (!platform::parseDecimal(text, e)) {
-            points.moveTo(record);
-            throw platform::ConvertError(
-                QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    const auto eleText = [&points, ele](int record) { return points.valueView(record, ele); };
+    int record = 0;
+    try {
+        // Points without an elevation carry the last one, as in the diagram's statistics.
+        track::ElevationFill elevations(track::primeraElevacion(records, eleText));
+        for (; record < records; ++record) {
+            ++count;
+            const double e = elevations.next(eleText(record));
+            if (e >= highest)
+                highest = e;
+            dbchtPerfil->series(0).add(e);
+            dbchtPerfil->series(1).add(e);
         }
-        if (e >= highest)
-            highest = e;
-        dbchtPerfil->series(0).add(e);
-        dbchtPerfil->series(1).add(e);
+    } catch (...) {
+        points.moveTo(record);
+        throw;
     }
     points.moveTo(records);
     dbchtPerfil->setLeftAutomatic(false);
@@ -251,6 +265,7 @@ void TFMain::ActionGrabarPerfilImagenExecute() {}
 
 void TFMain::clearChartAndDiagrams() {
     dbchtPerfil->clear();
+    sgTrack->clear(); // frees the track line and every point node
     sgAltura->clear();
     sgVelocidad->clear();
 }

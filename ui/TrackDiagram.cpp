@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -80,19 +81,27 @@ double readNumber(const track::TrackDataSet &points, int field) {
 
 namespace {
 
-// A page that was never shown has not laid out its children yet; the views fit themselves
-// to their sizes while they are built, so lay the page out first, parents before children.
+// A page that was never shown has neither the size of the page control's pages nor laid-out
+// children, and the views fit themselves to their sizes while they are built: give the page the
+// size it will be shown at and lay it out, parents before children.
 void layOutPage(QWidget *page) {
-    if (QLayout *layout = page->layout())
-        layout->activate();
-    for (QWidget *child : page->findChildren<QWidget *>())
-        if (QLayout *layout = child->layout())
+    if (QWidget *stack = page->parentWidget())
+        page->setGeometry(stack->contentsRect());
+    const auto layOut = [](QWidget *widget) {
+        if (QLayout *layout = widget->layout()) {
+            layout->invalidate();
             layout->activate();
+        }
+    };
+    layOut(page);
+    for (QWidget *child : page->findChildren<QWidget *>())
+        layOut(child);
 }
 
 } // namespace
 
 void TFMain::CrearGraficoRuta() {
+    fitPointInfoColumn(); // the metre word may have been translated since
     layOutPage(tsGraficoRuta);
     AlturaMaxima = 0;
     VelocidadMaxima = 0;
@@ -115,7 +124,7 @@ void TFMain::CrearGraficoRuta() {
 
         points.first();
         pbarMain->setMinimum(0);
-        pbarMain->setMaximum(2 * count);
+        pbarMain->setMaximum(std::max(1, 2 * count)); // a range of 0 is a busy animation
         BuildProgress progress(pbarMain);
 
         track::RouteBounds bounds;
@@ -131,9 +140,14 @@ void TFMain::CrearGraficoRuta() {
         track::RouteStatistics stats;
         TDateTime startTime = 0;
         points.first();
+        const auto eleText = [&points, &column](int record) {
+            return points.valueView(record, column.ele);
+        };
+        // Points without an elevation carry the last one, so a gap climbs nothing.
+        track::ElevationFill elevations(track::primeraElevacion(count, eleText));
         if (!points.eof()) {
             startTime = readTime(points, column.time, zoneOffset);
-            stats.start(readNumber(points, column.ele));
+            stats.start(elevations.next(eleText(points.recNo())));
         }
         Button11Click(nullptr);
 
@@ -141,7 +155,7 @@ void TFMain::CrearGraficoRuta() {
         const TColor nodeColor = colbLinea->selected();
         while (!points.eof()) {
             const TDateTime time = readTime(points, column.time, zoneOffset);
-            const double elevation = readNumber(points, column.ele);
+            const double elevation = elevations.next(eleText(points.recNo()));
             const double latitude = readNumber(points, column.lat);
             const double longitude = readNumber(points, column.lon);
             const track::PointStatistics p = stats.add(latitude, longitude, elevation, time);

@@ -97,20 +97,54 @@ TEST(RouteScale, TruncatesTowardZero) {
         EXPECT_EQ(track::escalarCoordenada(c.degrees), c.scaled) << c.degrees;
 }
 
-TEST(RouteScale, SouthWestTrackStaysInNonNegativeCoordinates) {
-    track::RouteBounds b;
-    const int lats[] = {-330000, -330500}, lons[] = {-705000, -704000};
-    for (int i = 0; i < 2; ++i)
-        b.add(lats[i], lons[i]);
-    EXPECT_EQ(b.LatMaxima, 0);
-    EXPECT_EQ(b.LonMaxima, 0);
-    EXPECT_EQ(b.LonMinima, -705000);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_GE(b.x(lons[i]), 0);
-        EXPECT_GE(b.y(lats[i]), 0);
+TEST(RouteScale, BoundsStartFromTheFirstPointInEveryHemisphere) {
+    // Each track: three scaled points; the first is neither the northmost nor at either end
+    // of the longitudes, so the bounds must widen from it.
+    const struct {
+        const char *where;
+        int lats[3], lons[3];
+        int latMaxima, lonMinima, lonMaxima;
+    } cases[] = {
+        {"north-east", {411000, 412000, 410000}, {21000, 20000, 22000}, 412000, 20000, 22000},
+        {"south-west",
+         {-330500, -330000, -331000},
+         {-705000, -706000, -704000},
+         -330000,
+         -706000,
+         -704000},
+        {"north-west", {403000, 404000, 402000}, {-37000, -38000, -36000}, 404000, -38000, -36000},
+        {"south-east",
+         {-338000, -337000, -339000},
+         {1511000, 1510000, 1512000},
+         -337000,
+         1510000,
+         1512000},
+        {"across both lines", {5, 10, -10}, {0, -20, 20}, 10, -20, 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        track::RouteBounds b;
+        for (int i = 0; i < 3; ++i)
+            b.add(c.lats[i], c.lons[i]);
+        EXPECT_EQ(b.LatMaxima, c.latMaxima);
+        EXPECT_EQ(b.LonMinima, c.lonMinima);
+        EXPECT_EQ(b.LonMaxima, c.lonMaxima);
+        const int halfSpan = (c.lonMaxima - c.lonMinima) / 2;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(b.x(c.lons[i]), halfSpan);
+            EXPECT_LE(b.x(c.lons[i]), 3 * halfSpan + 1);
+            EXPECT_GE(b.y(c.lats[i]), 0);
+        }
+        EXPECT_EQ(b.x(c.lonMinima), halfSpan); // half the span right of the origin
+        EXPECT_EQ(b.y(c.latMaxima), 0);
     }
-    EXPECT_EQ(b.x(-705000), 352500); // half the span right of the origin
-    EXPECT_EQ(b.y(-330500), 330500);
+}
+
+TEST(RouteScale, OnePointLiesOnTheOrigin) {
+    track::RouteBounds b;
+    b.add(-330000, -705000);
+    EXPECT_EQ(b.x(-705000), 0);
+    EXPECT_EQ(b.y(-330000), 0);
 }
 
 TEST(RouteNumbers, ReadsDotDecimalsAndRejectsTheRest) {
@@ -129,4 +163,36 @@ TEST(RouteStatistics, PointsCentimetresApartAddAFiniteDistance) {
     EXPECT_TRUE(std::isfinite(stats.last().distance));
     EXPECT_LT(stats.last().distance, 0.1);
     EXPECT_TRUE(std::isfinite(stats.maxSpeed()));
+}
+
+TEST(RouteElevations, MissingOnesCarryTheLastAndLeadingOnesTakeTheFirst) {
+    const struct {
+        const char *what;
+        std::vector<const char *> texts;
+        std::vector<double> elevations;
+    } cases[] = {
+        {"all present", {"5", "7.5", "-2"}, {5, 7.5, -2}},
+        {"leading, middle and last missing",
+         {"", " ", "100", "", "90", ""},
+         {100, 100, 100, 100, 90, 90}},
+        {"blank of any kind", {"\t", "3", "\r\n ", "4"}, {3, 3, 3, 4}},
+        {"none at all", {"", "", ""}, {0, 0, 0}},
+        {"a zero is an elevation", {"", "0", "", "12"}, {0, 0, 0, 12}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto textAt = [&c](int i) { return std::string_view(c.texts[std::size_t(i)]); };
+        track::ElevationFill fill(track::primeraElevacion(int(c.texts.size()), textAt));
+        for (std::size_t i = 0; i < c.texts.size(); ++i)
+            EXPECT_EQ(fill.next(c.texts[i]), c.elevations[i]) << i;
+    }
+}
+
+TEST(RouteElevations, PresentTextThatIsNotANumberFails) {
+    const std::vector<const char *> texts = {"", "abc", "5"};
+    const auto textAt = [&texts](int i) { return std::string_view(texts[std::size_t(i)]); };
+    EXPECT_THROW(track::primeraElevacion(3, textAt), platform::ConvertError);
+    track::ElevationFill fill(5);
+    EXPECT_EQ(fill.next(""), 5);
+    EXPECT_THROW(fill.next("1,5"), platform::ConvertError);
 }

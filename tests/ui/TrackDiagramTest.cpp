@@ -126,15 +126,16 @@ TEST_F(TrackDiagramTest, NodesCarryStatisticsAndRepaintNavyAroundTheirPoints) {
 TEST_F(TrackDiagramTest, SouthWestTrackGetsNonNegativeCoordinates) {
     TFMain &w = build({{"-33.0000", "-70.5000", "-5", "2024-05-01T10:00:00Z"},
                        {"-33.2500", "-70.2500", "-9", "2024-05-01T10:01:00Z"}});
-    // LatMaxima and LonMaxima stay 0: the points start half the span right of the origin.
-    EXPECT_EQ(node(0)->Center(), QPoint(352500, 330000));
-    EXPECT_EQ(node(1)->Center(), QPoint(355000, 332500));
+    // The bounds start from the first point: LatMaxima -330000, LonMinima -705000,
+    // LonMaxima -702500; the points start half the span right of the origin.
+    EXPECT_EQ(node(0)->Center(), QPoint(1250, 0));
+    EXPECT_EQ(node(1)->Center(), QPoint(3750, 2500));
     EXPECT_EQ(w.AlturaMaxima, 0);
 }
 
 TEST_F(TrackDiagramTest, BadNumberEndsTheBuildAndRestoresTheSeparator) {
     for (const Row bad :
-         {Row{"x41", "2", "1", ""}, Row{"41", "", "1", ""}, Row{"41", "2", "", ""}}) {
+         {Row{"x41", "2", "1", ""}, Row{"41", "", "1", ""}, Row{"41", "2", "abc", ""}}) {
         SCOPED_TRACE(bad.lat);
         platform::FormatSettings::programWide().decimalSeparator = QLatin1Char(',');
         TFMain &w = start();

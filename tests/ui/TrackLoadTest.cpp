@@ -243,6 +243,9 @@ TEST_F(TrackLoadTest, GpxWithoutTrackOrPointsLoadsAsAnEmptyTrack) {
         EXPECT_EQ(header("dbedtCreator"), QStringLiteral("UiTest"));
         EXPECT_EQ(rows(), 0);
         EXPECT_TRUE(closeRouteEnabled());
+        // An empty bar: a range of 0 would draw Qt's endless busy animation.
+        EXPECT_GT(w->pbarMain->maximum(), w->pbarMain->minimum());
+        EXPECT_LE(w->pbarMain->value(), w->pbarMain->minimum());
     }
     w->action(QStringLiteral("ActionCerrarRuta"))->trigger();
     expectNoTrack();

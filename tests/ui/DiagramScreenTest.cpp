@@ -1,0 +1,196 @@
+// The track diagram page as the user sees it: what the views hold and draw after real loads.
+#include "GpxText.h"
+#include "MainWindowFixture.h"
+
+#include "platform/Diagram.h"
+#include "ui/TrackNode.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabWidget>
+
+#include <set>
+
+namespace {
+
+/// The bounding box of the pixels that `ink` accepts.
+template <class Ink> QRect inkBounds(const QImage &image, Ink ink) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (ink(image.pixelColor(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+class DiagramScreenTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
+                                folder() + QStringLiteral("GpxDS.dll")));
+        w = &start();
+    }
+
+    /// Ends this window and starts a fresh one in the same program folder.
+    void restart() {
+        m_formData.reset();
+        FormData = nullptr;
+        m_window.reset();
+        FMain = nullptr;
+        w = &start();
+    }
+
+    QString writeGpx(const QString &name, const std::vector<GpxPoint> &points) {
+        const QString path = folder() + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(gpxText(points));
+        return path;
+    }
+
+    void openWithCommand(const QString &file) {
+        m_dialogs->files.push_back(file);
+        w->action(QStringLiteral("ActionAbrirTrack"))->trigger();
+        settle();
+    }
+
+    /// The diagram page brought to front as the user does, and its diagram's pixels.
+    QImage grabDiagram() {
+        w->pcCentral->setCurrentWidget(w->tsGraficoRuta);
+        settle();
+        return w->sgTrack->grab().toImage();
+    }
+
+    /// Moves the pointer over a diagram position; returns what the point information shows.
+    QString hover(const QPointF &diagramPos) {
+        const QPointF at = w->sgTrack->mapFromDiagram(diagramPos);
+        QMouseEvent move(QEvent::MouseMove, at, w->sgTrack->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->sgTrack, &move);
+        return w->lblEnterMouse->text();
+    }
+
+    TFMain *w = nullptr;
+};
+
+TEST_F(DiagramScreenTest, ReloadAfterCloseHoldsAndShowsOnlyTheNewTrack) {
+    // Both tracks lie in the same area, so the old nodes would sit under the new view.
+    const QString a = writeGpx(QStringLiteral("a.gpx"), loopTrack(40, 41.30, 2.10, 0.02));
+    const QString b = writeGpx(QStringLiteral("b.gpx"), loopTrack(3, 41.30, 2.10, 0.02));
+    openWithCommand(a);
+    ASSERT_EQ(w->pList->size(), 40);
+    std::vector<QPoint> oldCentres;
+    for (const TTrackNode *node : *w->pList)
+        oldCentres.push_back(node->Center());
+
+    openWithCommand(b); // closes the route first
+    ASSERT_EQ(w->TrackPath(), b);
+    ASSERT_EQ(w->pList->size(), 3);
+    // Exactly B's three nodes, its line and the origin node.
+    ASSERT_EQ(w->sgTrack->objectCount(), 5);
+    std::set<platform::DiagramObject *> seen;
+    for (int i = 0; i < w->sgTrack->objectCount(); ++i) {
+        platform::DiagramObject *object = w->sgTrack->object(i);
+        seen.insert(object);
+        if (auto *node = dynamic_cast<TTrackNode *>(object))
+            EXPECT_TRUE(w->pList->contains(node)) << "node " << node->tag();
+        else if (dynamic_cast<platform::DiagramLink *>(object))
+            EXPECT_EQ(object, w->liRuta);
+        else
+            EXPECT_TRUE(dynamic_cast<platform::RectangularNode *>(object));
+    }
+    EXPECT_EQ(seen.size(), 5u);
+
+    const QImage reloaded = grabDiagram();
+    const QSize viewSize = w->sgTrack->size();
+
+    const QStringList bPoints{QStringLiteral("Punto: 1"), QStringLiteral("Punto: 2"),
+                              QStringLiteral("Punto: 3")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(hover(w->pList->at(i)->Center()), bPoints[i]);
+    for (const QPoint &old : oldCentres) {
+        const QString shown = hover(old);
+        EXPECT_TRUE(bPoints.contains(shown)) << shown.toStdString();
+    }
+
+    restart();
+    openWithCommand(b);
+    const QImage alone = grabDiagram();
+    ASSERT_EQ(w->sgTrack->size(), viewSize);
+    EXPECT_TRUE(alone == reloaded) << "the diagram after close and reload differs from B alone";
+}
+
+TEST_F(DiagramScreenTest, FirstLoadOfASouthWestTrackFillsTheRealView) {
+    // Santiago de Chile: south of the equator and west of Greenwich.
+    openWithCommand(writeGpx(QStringLiteral("sw.gpx"), loopTrack(60, -33.45, -70.66, 0.03)));
+    const int fitted = w->sgTrack->zoom();
+    const QImage image = grabDiagram();
+    const QColor background = w->sgTrack->backgroundColor();
+    const QRect track = inkBounds(image, [&](const QColor &c) { return c != background; });
+    ASSERT_TRUE(track.isValid());
+    // The origin node sits half the track's width left of it; the fit leaves a tenth as margin.
+    EXPECT_TRUE(track.width() > image.width() / 2 || track.height() > image.height() * 3 / 4)
+        << track.width() << "x" << track.height() << " in " << image.width() << "x"
+        << image.height();
+    EXPECT_TRUE(image.rect().contains(track));
+    // It was fitted for the size it is shown at: centring again changes nothing.
+    w->action(QStringLiteral("ActionCentrar"))->trigger();
+    EXPECT_EQ(w->sgTrack->zoom(), fitted);
+}
+
+TEST_F(DiagramScreenTest, FirstLoadSpreadsTheGraphsOverTheirStrips) {
+    // The sample walk climbs 400 m: its altitude graph is fitted by its height.
+    const QString sample = folder() + QStringLiteral("sample.gpx");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/sample.gpx"), sample));
+    openWithCommand(sample);
+    grabDiagram();
+    for (platform::Diagram *graph : {w->sgAltura, w->sgVelocidad}) {
+        SCOPED_TRACE(graph->objectName().toStdString());
+        const QImage image = graph->grab().toImage();
+        const QColor background = graph->backgroundColor();
+        // The line, not the yellow indicator.
+        const QRect line = inkBounds(image, [&](const QColor &c) {
+            return c != background && !(c.red() > 200 && c.green() > 200 && c.blue() < 100);
+        });
+        ASSERT_TRUE(line.isValid());
+        EXPECT_LT(line.left(), image.width() / 10) << line.left() << " of " << image.width();
+        EXPECT_GT(line.width(), image.width() * 9 / 10) << line.width() << " of " << image.width();
+        EXPECT_GT(line.height(), image.height() / 2) << line.height() << " of " << image.height();
+    }
+}
+
+TEST_F(DiagramScreenTest, PointInformationColumnKeepsItsWidthAndFitsItsTexts) {
+    // Far apart and fast, far west and south, high: the longest texts a point shows.
+    const QString file =
+        writeGpx(QStringLiteral("wide.gpx"), {{-33.1234567, -179.9876543, "8848.88", 0},
+                                              {-43.7654321, -170.1234567, "-412.37", 60},
+                                              {-53.1111111, -160.2222222, "8001.5", 61},
+                                              {-54.9999999, -150.3333333, "", 3600}});
+    openWithCommand(file);
+    grabDiagram();
+    const int column = w->pnlGraficoDatos->width();
+    const QRect diagram = w->sgTrack->geometry();
+    const QList<QLabel *> labels{
+        w->lblEnterMouse,  w->lbldgFecha,    w->lbldgHora,    w->lbldgLatitud,  w->lbldgLongitud,
+        w->lbldgElevacion, w->lbldgDistAcum, w->lbldgAscAcum, w->lbldgDescAcum, w->lbldgVelocidad};
+    for (int i = 0; i < w->pList->size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(hover(w->pList->at(i)->Center()), QStringLiteral("Punto: %1").arg(i + 1));
+        settle();
+        EXPECT_EQ(w->pnlGraficoDatos->width(), column);
+        EXPECT_EQ(w->sgTrack->geometry(), diagram);
+        for (QLabel *label : labels)
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                      label->contentsRect().width())
+                << label->objectName().toStdString() << ": " << label->text().toStdString();
+    }
+    w->sgTrackExit();
+    settle();
+    EXPECT_EQ(w->pnlGraficoDatos->width(), column);
+}
+
+} // namespace
