@@ -26,12 +26,14 @@ TFormData::TFormData(DataFormHost &host, QObject *parent) : QObject(parent), m_h
 
 TFormData::~TFormData() = default;
 
+// The time fields take the whole text: cut to a width, a time with a fraction and a zone
+// offset loses the offset and reads as another instant.
 void TFormData::defineTrackFields() {
     const auto s = [](const char *name, int size) {
         return FieldDef{QString::fromLatin1(name), size};
     };
     cdsTrack.setFields({s("creator", 16), s("version", 3), s("xsi", 41), s("href", 21),
-                        s("text", 20), s("time", 20), s("maxlat", 18), s("maxlon", 17),
+                        s("text", 20), s("time", 0), s("maxlat", 18), s("maxlon", 17),
                         s("minlat", 18), s("minlon", 17), s("name", 14), s("DisplayColor", 4),
                         FieldDef{QStringLiteral("trkpt"), 0, FieldKind::DataSet}});
 }
@@ -44,7 +46,7 @@ void TFormData::definePointFields() {
         return FieldDef{QString::fromLatin1(name), size, kind, true, readOnly};
     };
     cdsPoints.setFields(
-        {s("lat", 18), s("lon", 17), s("ele", 17), s("time", 20),
+        {s("lat", 18), s("lon", 17), s("ele", 17), s("time", 0),
          calc("CalcDate", FieldKind::Date, 0, true), calc("CalcTime", FieldKind::Time, 0, false),
          calc("latPointStr", FieldKind::String, 15, false),
          calc("lonPointStr", FieldKind::String, 15, false),

@@ -1,7 +1,7 @@
 #include "track/GpxReader.h"
 
 #include "platform/Errors.h"
-#include "track/MappedFile.h"
+#include "track/FileBytes.h"
 #include "track/XmlScanner.h"
 
 #include <string>
@@ -231,7 +231,7 @@ void readGpxDocument(std::string_view bytes, const GpxTransform &transform, Trac
 }
 
 void readGpxFile(const QString &path, const GpxTransform &transform, TrackDataSet &top) {
-    const MappedFile file(path);
+    const FileBytes file(path);
     readGpxDocument(file.bytes(), transform, top);
 }
 

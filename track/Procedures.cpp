@@ -117,7 +117,8 @@ bool readZone(const QString &text, int &pos, int &zoneMinutes) {
     ++pos;
     int hours = 0, minutes = 0;
     if (!readDigits(text, pos, 2, hours) || !expect(text, pos, ':') ||
-        !readDigits(text, pos, 2, minutes) || hours > 14 || minutes > 59)
+        !readDigits(text, pos, 2, minutes) || hours > 14 || minutes > 59 ||
+        (hours == 14 && minutes > 0))
         return false;
     zoneMinutes = (hours * 60 + minutes) * (sign == QLatin1Char('-') ? -1 : 1);
     return true;
@@ -134,6 +135,7 @@ TDateTime XMLToFechaHora(const QString &text, double zoneOffset) {
         return 0;
     int pos = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, zone = 0;
+    bool fraction = false;
     if (!readDigits(text, pos, 4, year) || !expect(text, pos, '-') ||
         !readDigits(text, pos, 2, month) || !expect(text, pos, '-') ||
         !readDigits(text, pos, 2, day))
@@ -146,14 +148,19 @@ TDateTime XMLToFechaHora(const QString &text, double zoneOffset) {
             return 0;
         if (pos < text.size() && text.at(pos) == QLatin1Char('.')) {
             ++pos;
-            // A fraction cut to its dot by the field width still reads as whole seconds.
-            while (pos < text.size() && text.at(pos).isDigit())
-                ++pos;
+            // A fraction cut to its dot (as files written by a narrower field hold it) still
+            // reads as whole seconds.
+            while (pos < text.size() && text.at(pos) >= QLatin1Char('0') &&
+                   text.at(pos) <= QLatin1Char('9'))
+                fraction |= text.at(pos++) != QLatin1Char('0');
         }
     }
     if (!readZone(text, pos, zone) || pos != text.size())
         return 0;
-    if (!track::isValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
+    // 24:00:00 is the end of the day, the instant the next day begins.
+    const bool endOfDay = hour == 24 && minute == 0 && second == 0 && !fraction;
+    if (!track::isValidDate(year, month, day) || (hour > 23 && !endOfDay) || minute > 59 ||
+        second > 59)
         return 0;
     const TDateTime utc = track::encodeDate(year, month, day) +
                           track::encodeTime(hour, minute, second) - zone / 1440.0;

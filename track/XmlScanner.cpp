@@ -130,7 +130,7 @@ void XmlScanner::fail(const char *at, const QString &what) const {
 XmlScanner::Token XmlScanner::next() {
     if (m_pendingEnd) {
         m_pendingEnd = false;
-        m_bindings.resize(m_open.back().bindings);
+        unbindTo(m_open.back().bindings);
         m_open.pop_back();
         return Token::EndElement;
     }
@@ -301,21 +301,40 @@ void XmlScanner::declareNamespaces() {
         else
             continue;
         if (a.plain) {
-            m_bindings.push_back({prefix, m_classifier(a.raw)});
+            bind(prefix, m_classifier(a.raw));
         } else {
             std::string uri;
             appendDecoded(a.raw, true, uri);
-            m_bindings.push_back({prefix, m_classifier(uri)});
+            bind(prefix, m_classifier(uri));
         }
+    }
+}
+
+// Bindings are looked up through the map of those in scope, so that a document with many
+// of them costs no more per element than one with few.
+void XmlScanner::bind(std::string_view prefix, unsigned nsClass) {
+    auto [it, added] = m_inScope.try_emplace(prefix, -1);
+    m_bindings.push_back({prefix, nsClass, it->second});
+    it->second = static_cast<int>(m_bindings.size()) - 1;
+}
+
+void XmlScanner::unbindTo(size_t count) {
+    while (m_bindings.size() > count) {
+        const Binding &b = m_bindings.back();
+        if (b.shadowed < 0)
+            m_inScope.erase(b.prefix);
+        else
+            m_inScope[b.prefix] = b.shadowed;
+        m_bindings.pop_back();
     }
 }
 
 unsigned XmlScanner::resolve(std::string_view prefix, bool forAttribute) const {
     if (prefix == "xml")
         return m_classifier("http://www.w3.org/XML/1998/namespace");
-    for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it)
-        if (it->prefix == prefix)
-            return it->nsClass;
+    const auto it = m_inScope.find(prefix);
+    if (it != m_inScope.end())
+        return m_bindings[static_cast<size_t>(it->second)].nsClass;
     // An unbound prefix is taken as a namespace of its own that no rule names.
     return prefix.empty() && !forAttribute ? m_noNamespace : 0u;
 }
@@ -339,7 +358,7 @@ XmlScanner::Token XmlScanner::endTag() {
                       .arg(quoted(qname), quoted(m_open.back().name)));
     const size_t colon = qname.find(':');
     m_local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-    m_bindings.resize(m_open.back().bindings);
+    unbindTo(m_open.back().bindings);
     m_open.pop_back();
     m_p = p + 1;
     return Token::EndElement;

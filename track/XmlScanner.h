@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace track {
@@ -58,6 +59,7 @@ private:
     struct Binding {
         std::string_view prefix;
         unsigned nsClass;
+        int shadowed; ///< the binding of the same prefix it hides, or -1
     };
     struct Open {
         std::string_view name;
@@ -70,6 +72,8 @@ private:
     bool skipMarkup(); // comment, PI, DOCTYPE; false when it was CDATA
     const char *parseAttributes(const char *p);
     void declareNamespaces();
+    void bind(std::string_view prefix, unsigned nsClass);
+    void unbindTo(size_t count);
     unsigned resolve(std::string_view prefix, bool forAttribute) const;
     void finish();
 
@@ -80,6 +84,7 @@ private:
     unsigned m_noNamespace;
     std::vector<Open> m_open;
     std::vector<Binding> m_bindings;
+    std::unordered_map<std::string_view, int> m_inScope; // prefix -> its innermost binding
     std::vector<Attribute> m_attributes;
     std::string_view m_local;
     unsigned m_elementClass = 0;

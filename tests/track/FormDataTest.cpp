@@ -156,7 +156,7 @@ TEST_F(OpenDataTest, ValuesLongerThanTheirFieldsAreCut) {
     EXPECT_EQ(point(0, "lat"), QStringLiteral("41.123456789012345"));
     EXPECT_EQ(point(0, "lon"), QStringLiteral("2.123456789012345"));
     EXPECT_EQ(point(0, "ele"), QStringLiteral("123.4567890123456"));
-    EXPECT_EQ(point(0, "time"), QStringLiteral("2010-12-05T10:00:00."));
+    EXPECT_EQ(point(0, "time"), QStringLiteral("2010-12-05T10:00:00.123+01:00"));
 }
 
 TEST_F(OpenDataTest, TrackWithoutPointsOpensEmpty) {
@@ -344,10 +344,10 @@ TEST(TFormDataShape, ComponentsAndFieldWidths) {
     for (const auto &f : form.cdsPoints.fields())
         points << QStringLiteral("%1:%2%3").arg(f.name).arg(f.size).arg(f.calculated ? "c" : "");
     EXPECT_EQ(track.join(QLatin1Char(' ')),
-              QStringLiteral("creator:16 version:3 xsi:41 href:21 text:20 time:20 maxlat:18 "
+              QStringLiteral("creator:16 version:3 xsi:41 href:21 text:20 time:0 maxlat:18 "
                              "maxlon:17 minlat:18 minlon:17 name:14 DisplayColor:4 trkpt:0"));
     EXPECT_EQ(points.join(QLatin1Char(' ')),
-              QStringLiteral("lat:18 lon:17 ele:17 time:20 CalcDate:0c CalcTime:0c "
+              QStringLiteral("lat:18 lon:17 ele:17 time:0 CalcDate:0c CalcTime:0c "
                              "latPointStr:15c lonPointStr:15c latPoint:0c lonPoint:0c "
                              "AlturaPoint:0c"));
 }

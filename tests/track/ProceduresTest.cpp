@@ -58,8 +58,14 @@ TEST_F(LocalZone, XmlDateTimeBecomesLocalTimeWithTheOffsetInForceNow) {
         {"UTC-2", "2010-12-05T10:00:00Z", day + 12.0 / 24},
         {"UTC-1", "2010-12-05T10:00:00+01:00", day + 10.0 / 24},
         {"UTC-1", "2010-12-05T10:00:00.75Z", day + 11.0 / 24},
-        // The time field holds 20 characters: a fraction is cut down to its dot.
+        // Files written through a 20-character field hold a fraction cut down to its dot.
         {"UTC", "2010-12-05T10:00:00.", day + 10.0 / 24},
+        {"UTC-1", "2010-12-05T10:00:00.5+01:00", day + 10.0 / 24},
+        {"UTC", "2010-12-05T10:00:00.123456789-01:00", day + 11.0 / 24},
+        {"UTC", "2010-12-05T24:00:00Z", day + 1},
+        {"UTC", "2010-12-05T24:00:00.5Z", 0},
+        {"UTC", "2010-12-05T10:00:00+14:00", day - 4.0 / 24},
+        {"UTC", "2010-12-05T10:00:00+14:30", 0},
         {"UTC", "2010-12-05T10:00:00-05:30", day + 15.5 / 24},
         {"UTC", "2010-12-05", day},
         {"UTC+3", "2010-12-05T10:00:00", day + 7.0 / 24},

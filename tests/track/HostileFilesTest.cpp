@@ -1,0 +1,130 @@
+// Track files made to break the reader: files that change while they are read, documents
+// built to cost time, values out of range.
+#include "track/FileBytes.h"
+#include "track/FormData.h"
+#include "track/Procedures.h"
+
+#include "TrackTestSupport.h"
+#include "platform/Errors.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <thread>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tracktest::fixture;
+
+class HostileFilesTest : public ::testing::Test {
+protected:
+    void open(const QString &file) {
+        form.cdsPoints.close();
+        form.cdsTrack.close();
+        host.errors.clear();
+        form.XMLTransformProvider1.setXMLDataFile(file);
+        form.OpenData();
+    }
+    QString point(int record, const char *field) const {
+        return form.cdsPoints.value(record, form.cdsPoints.fieldIndex(QString::fromLatin1(field)));
+    }
+    QString write(const char *name, const QByteArray &content) {
+        const QString path = folder.path(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        return path;
+    }
+    static QByteArray trackOf(int points) {
+        QByteArray doc =
+            "<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
+            "version=\"1.1\" creator=\"t\"><trk><name>n</name><trkseg>\n";
+        for (int i = 0; i < points; ++i)
+            doc += "<trkpt lat=\"42.1\" lon=\"1.5\"><ele>100</ele>"
+                   "<time>2010-12-05T10:00:00Z</time></trkpt>\n";
+        return doc + "</trkseg></trk></gpx>\n";
+    }
+
+    tracktest::ProgramFolder folder;
+    tracktest::RecordingHost host;
+    TFormData form{host};
+};
+
+TEST_F(HostileFilesTest, TheBytesReadStayWhenTheFileIsTruncatedAfterwards) {
+    const QByteArray content = trackOf(2000);
+    const QString path = write("cut.gpx", content);
+    const track::FileBytes bytes(path);
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0);
+    // A mapping of the file would lose these pages to the truncation (SIGBUS on reading them).
+    EXPECT_EQ(QByteArray(bytes.bytes().data(), int(bytes.bytes().size())), content);
+}
+
+TEST_F(HostileFilesTest, AFileRewrittenWhileItLoadsOpensOrFailsWithTheOpenError) {
+    const QByteArray whole = trackOf(20000);
+    const QString path = write("moving.gpx", whole);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        const QByteArray file = QFile::encodeName(path);
+        for (int i = 0; !stop; ++i) {
+            ::truncate(file.constData(), i % 2 ? 100 : 0);
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(whole.left(whole.size() / (1 + i % 3)));
+        }
+    });
+    int opened = 0, failed = 0;
+    for (int i = 0; i < 60; ++i) {
+        open(path);
+        if (form.cdsPoints.active()) {
+            ++opened;
+            EXPECT_TRUE(host.errors.isEmpty());
+        } else {
+            ++failed;
+            ASSERT_EQ(host.errors.size(), 1);
+            EXPECT_TRUE(host.errors[0].startsWith(QStringLiteral("Error al abrir el fichero")));
+        }
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(opened + failed, 60);
+}
+
+TEST_F(HostileFilesTest, PrefixesRebindInTheirElementAndComeBackAtItsEnd) {
+    open(fixture("rebound.gpx"));
+    ASSERT_TRUE(host.errors.isEmpty()) << host.logTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.cdsTrack.fieldByName(QStringLiteral("name")), QStringLiteral("Prefijos"));
+    // The x:trkpt after x's element ended is in no known namespace: not a point.
+    ASSERT_EQ(form.cdsPoints.recordCount(), 3);
+    EXPECT_EQ(point(0, "ele"), QStringLiteral("5"));
+    EXPECT_EQ(point(0, "time"), QString()); // g stood for another namespace there
+    EXPECT_EQ(point(1, "ele"), QString());  // x is unbound again
+    EXPECT_EQ(point(1, "time"), QStringLiteral("2011-01-01T00:00:00Z"));
+    EXPECT_EQ(point(2, "lat"), QStringLiteral("7"));
+    EXPECT_EQ(point(2, "ele"), QStringLiteral("9"));
+}
+
+TEST_F(HostileFilesTest, TimesWithAZoneOffsetKeepTheirWholeTextAndInstant) {
+    open(fixture("zoned.gpx"));
+    ASSERT_TRUE(host.errors.isEmpty());
+    const QString header = form.cdsTrack.fieldByName(QStringLiteral("time"));
+    EXPECT_EQ(header, QStringLiteral("2010-12-05T10:00:00.250-03:30"));
+    const TDateTime day = track::encodeDate(2010, 12, 5);
+    EXPECT_NEAR(XMLToFechaHora(header, 0), day + 13.5 / 24, 1e-9);
+    const struct {
+        const char *text;
+        TDateTime utc;
+    } points[] = {{"2010-12-05T10:00:00+01:00", day + 9.0 / 24},
+                  {"2010-12-05T10:00:00.5+01:00", day + 9.0 / 24},
+                  {"2010-12-05T10:00:01.123456789Z", day + (10 * 3600 + 1) / 86400.0}};
+    ASSERT_EQ(form.cdsPoints.recordCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(point(i, "time"), QString::fromLatin1(points[i].text));
+        EXPECT_NEAR(XMLToFechaHora(point(i, "time"), 0), points[i].utc, 1e-9) << i;
+    }
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <string_view>
+
+namespace track {
+
+/// A file's bytes, read whole into memory of their own. A copy rather than a mapping: a file
+/// that another program truncates or rewrites while it is read must end in a read error, and
+/// pages of a mapped file that no longer exist kill the reader with SIGBUS.
+/// Throws platform::Exception when the path names no file, a folder, or an unreadable file.
+class FileBytes {
+public:
+    explicit FileBytes(const QString &path);
+    ~FileBytes();
+    FileBytes(const FileBytes &) = delete;
+    FileBytes &operator=(const FileBytes &) = delete;
+
+    /// What the file held up to its size when it was opened (less when it shrank meanwhile).
+    std::string_view bytes() const { return {m_data, m_size}; }
+
+private:
+    char *m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_mapped = 0;
+};
+
+} // namespace track
