@@ -3,7 +3,9 @@
 // zoom depths, in lines and in points style. Reports the median of several notches and pans
 // per depth and how far the diagram point under the pointer moved. Offscreen; not run by CI.
 //
-//   diagram_zoom_bench [--points N] [--file TRACK.gpx] [--runs R]
+//   diagram_zoom_bench [--points N] [--file TRACK.gpx] [--runs R] [--long-line-limit V]
+// (--long-line-limit 0 strokes every line whole, as the diagram did before it cut long lines
+// into pieces)
 
 #include "platform/Diagram.h"
 #include "platform/ProgramFolder.h"
@@ -93,13 +95,15 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    int points = 1000000, runs = 5;
+    int points = 1000000, runs = 5, longLineLimit = -1;
     QString track;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--points"))
             points = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--file"))
             track = args[i + 1];
+        else if (args[i] == QLatin1String("--long-line-limit"))
+            longLineLimit = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
     }
@@ -130,6 +134,8 @@ int main(int argc, char **argv) {
     window->pcCentral->setCurrentWidget(window->tsGraficoRuta);
     QCoreApplication::processEvents();
     platform::Diagram *d = window->sgTrack;
+    if (longLineLimit >= 0)
+        d->setLongLineLimit(longLineLimit);
     std::printf("%d points, diagram %dx%d, line width %d units\n", int(window->pList->size()),
                 d->width(), d->height(), window->liRuta->penWidth());
     std::printf("%-7s %7s %7s | %9s %9s %8s | %s\n", "style", "zoom", "x fit", "notch up",
@@ -145,7 +151,7 @@ int main(int argc, char **argv) {
         window->action(QStringLiteral("ActionCentrar"))->trigger();
         QCoreApplication::processEvents();
         const int fitted = d->zoom();
-        if (!withPoints) { // what stroking long lines in pieces changes
+        if (!withPoints && longLineLimit != 0) { // what stroking long lines in pieces changes
             const int limit = d->longLineLimit();
             d->setLongLineLimit(0);
             const QImage whole = d->grab().toImage();

@@ -115,7 +115,6 @@ TEST_F(ViewPixelsTest, DiagramDrawsAsBeforeAtEveryZoomAndStyle) {
     QAction *points = w->action(QStringLiteral("ActionVerConPuntos"));
     QAction *lines = w->action(QStringLiteral("ActionVerConLineas"));
     QAction *grid = w->action(QStringLiteral("ActionVerGrid"));
-    const int fitted = w->sgTrack->zoom();
     const struct Case {
         const char *name;
         std::function<void()> prepare;
@@ -129,7 +128,8 @@ TEST_F(ViewPixelsTest, DiagramDrawsAsBeforeAtEveryZoomAndStyle) {
         {"diagram-both-grid", [&] { grid->trigger(); }},
         {"diagram-both-wheel",
          [&] {
-             w->sgTrack->setZoom(fitted * 3);
+             w->sgTrack->zoomGraph();
+             zoomAbout(300, 3);
              const QPoint at = w->sgTrack->mapFromDiagram(w->pList->at(300)->Center()).toPoint();
              bool handled = false;
              w->sgTrackMouseWheelUp(w->sgTrack->mapToGlobal(at), &handled);
