@@ -23,6 +23,7 @@ constexpr Entry kEntries[] = {
     {AppSettings::Key::MapVendorUrl, "MAP_VENDOR_URL",
      "http://maps.google.com/maps?file=api&v=2&key="},
     {AppSettings::Key::MapKey, "MAP_KEY", "qerat"},
+    {AppSettings::Key::DownloadTimeout, "DOWNLOAD_TIMEOUT", "30"},
 };
 
 const Entry &entry(AppSettings::Key key) {

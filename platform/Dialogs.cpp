@@ -83,7 +83,12 @@ QString toQtFilter(const QString &filter) {
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts.at(i + 1);
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        result << QStringLiteral("%1 (%2)").arg(parts.at(i), patterns);
+        // Most descriptions already end in their patterns, as "Bitmaps (*.bmp)" does.
+        const QString shown = QStringLiteral("(%1)").arg(patterns);
+        const QString description = parts.at(i).trimmed();
+        result << (description.endsWith(shown, Qt::CaseInsensitive)
+                       ? description
+                       : QStringLiteral("%1 %2").arg(description, shown));
     }
     return result.join(QStringLiteral(";;"));
 }

@@ -21,7 +21,23 @@ FormatSettings FormatSettings::fromLocale(const QLocale &locale) {
     s.shortDateFormat = locale.dateFormat(QLocale::ShortFormat);
     s.dateSeparator = separatorIn(s.shortDateFormat, QLatin1Char('/'));
     s.timeSeparator = separatorIn(locale.timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
+    s.longTimeFormat = withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
     return s;
+}
+
+QString FormatSettings::withoutTimeZone(const QString &timeFormat) {
+    QString result;
+    bool quoted = false;
+    for (const QChar c : timeFormat) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t'))
+            continue;
+        result += c;
+    }
+    // The brackets and blanks that stood round the zone.
+    result.remove(QStringLiteral("()"));
+    return result.simplified();
 }
 
 FormatSettings &FormatSettings::programWide() {

@@ -15,8 +15,12 @@ struct FormatSettings {
     QChar dateSeparator = QLatin1Char('/');
     QChar timeSeparator = QLatin1Char(':');
     QString shortDateFormat = QStringLiteral("dd/MM/yyyy"); ///< in QDate::toString() notation
+    QString longTimeFormat = QStringLiteral("HH:mm:ss");    ///< in QTime::toString(), no time zone
 
     static FormatSettings fromLocale(const QLocale &locale);
+    /// A locale's long time format without its time-zone field, as "H:mm:ss (t)" gives
+    /// "H:mm:ss": the times shown are local times of the track's points.
+    static QString withoutTimeZone(const QString &timeFormat);
 
     /// The settings in force for the whole program.
     static FormatSettings &programWide();

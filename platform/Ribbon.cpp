@@ -260,12 +260,22 @@ void Ribbon::showPage(RibbonPage *page) {
 // disabled, which switches its mnemonic off.
 void Ribbon::syncTabBar() {
     m_syncing = true;
+    bool changed = false;
     for (int i = 0; i < m_pages.size(); ++i) {
         const RibbonPage *page = m_pages[i];
         const bool shown = page->hasTab() ? page->isTabVisible() : page == m_active;
+        if (m_tabBar->isTabVisible(i) == shown)
+            continue;
         m_tabBar->setTabVisible(i, shown);
         m_tabBar->setTabEnabled(i, shown);
+        changed = true;
     }
+    // Setting a tab's visibility to what it already is cancels the tab bar's pending layout
+    // (Qt 6.4), which left shown tabs without width and gaps where hidden ones had been; so only
+    // changes are passed on, and then a full layout is asked for (setting the elide mode runs
+    // one).
+    if (changed)
+        m_tabBar->setElideMode(m_tabBar->elideMode());
     if (m_active)
         m_tabBar->setCurrentIndex(m_pages.indexOf(m_active));
     m_syncing = false;
@@ -307,8 +317,7 @@ void Ribbon::rebuildRecentActions() {
         m_menu->addAction(separator);
         m_recentActions.append(separator);
     }
-    for (auto it = m_recent.crbegin(); it != m_recent.crend(); ++it) {
-        const RecentItem item = *it;
+    for (const RecentItem &item : std::as_const(m_recent)) {
         auto *action = new QAction(
             QString(item.caption).replace(QLatin1Char('&'), QStringLiteral("&&")), m_menu);
         action->setToolTip(item.hint);

@@ -65,7 +65,7 @@ public:
     /// The application button's menu; the program adds its actions, and the recent list
     /// follows them after a separator.
     QMenu *applicationMenu() { return m_menu; }
-    /// Entries are kept in the order they were added; the menu shows the newest first. The
+    /// Entries are kept and shown in the order they were added, the newest last. The
     /// same file may stand several times.
     void addRecentItem(const QString &caption, const QString &hint);
     void clearRecentItems();

@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "NoUpdateHost.h"
+
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A main window checks for updates as it starts: never on the real update site.
+    qputenv("VORTELAN_UPDATE_HOST", kNoUpdateHost);
 #ifdef VORTELAN_TEST_WIDGETS
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     platform::Application app(argc, argv);

@@ -58,9 +58,8 @@ QString programDate(TDateTime value) {
 
 QString programTime(TDateTime value) {
     const track::DateParts d = track::decodeDateTime(value);
-    const QString sep = platform::FormatSettings::programWide().timeSeparator;
     return QTime(d.hour, d.minute, d.second)
-        .toString(QStringLiteral("hh") + sep + QStringLiteral("mm") + sep + QStringLiteral("ss"));
+        .toString(platform::FormatSettings::programWide().longTimeFormat);
 }
 
 } // namespace

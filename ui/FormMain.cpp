@@ -49,8 +49,8 @@ QString TFMain::settingsFileName() const {
 TFMain::TFMain(QWidget *parent) : QMainWindow(parent), m_arguments(QCoreApplication::arguments()) {
     Q_INIT_RESOURCE(ui);
     setObjectName(QStringLiteral("FMain"));
-    setWindowTitle(QStringLiteral("Vortelan v."));
-    resize(838, 707 + 143);
+    setCaption(QStringLiteral("Vortelan v."));
+    resize(838, 707);
     setMinimumSize(790, 680);
     QPalette luna = palette();
     luna.setColor(QPalette::Window, QColor(0xC2, 0xD8, 0xF1));
@@ -148,7 +148,7 @@ void TFMain::WMAfterShow() {
     RibbonMain->setCaption(title);
     DoneVisualization = true;
     StatusPanel[1]->setText(QStringLiteral("v. ") + GetVersionAplicacion());
-    QApplication::setApplicationName(title);
+    setApplicationTitle(title);
     resetWebPages();
     StatusPanel[0]->setText(QStringLiteral("..."));
     MostrarPanelInfo(tiArrastre, true);
@@ -162,8 +162,23 @@ void TFMain::WMAfterShow() {
     CargarFormatosConversion();
     VerPaginasRibbon(false);
     MarcarPuntoGraficos(-99);
-    if (args.size() > 1 && QFileInfo::exists(args.at(1)))
+    // Only a file: a folder that happens to exist is no track.
+    if (args.size() > 1 && QFileInfo(args.at(1)).isFile())
         CargarTrack(args.at(1));
+}
+
+void TFMain::setCaption(const QString &caption) {
+    m_caption = caption;
+    if (m_applicationTitle.isEmpty())
+        setWindowTitle(caption);
+}
+
+// On Linux the application's title is the main window's: the window system takes it from
+// there for the title bar and the task bar.
+void TFMain::setApplicationTitle(const QString &title) {
+    m_applicationTitle = title;
+    QApplication::setApplicationName(title);
+    setWindowTitle(title);
 }
 
 // The map and IBPindex pages wait for their content again, with no result addresses.

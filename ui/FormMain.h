@@ -62,6 +62,9 @@ constexpr int WM_AFTERSHOW = 8865;
 /// The main window. Its methods are defined in several files, one per area of the window.
 class TFMain : public QMainWindow, public platform::ComponentOwner, public DataFormHost {
     Q_OBJECT
+    /// The form's own caption, which language files translate; the window title shows it
+    /// until the deferred start gives the window the application title.
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
 
 public:
     enum TTipoInfoPanel { tiArrastre, tiUpdate, tiConvert };
@@ -82,6 +85,11 @@ public:
     void setTipoRuta(TTipoRuta value);
     TStateFlags StateFlags() const { return FStateFlags; }
     void setStateFlags(TStateFlags value) { FStateFlags = value; }
+
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    /// The title the window system and the task bar show (also the message boxes' title).
+    void setApplicationTitle(const QString &title);
 
     void _Log(const QString &AStr, bool AWithTime);
     void _LogRect(const QString &ATitle, const QRect &ARect);
@@ -235,7 +243,10 @@ public:
     /// cdsPoints); null while there is none.
     virtual track::TrackDataSet *trackDataSet() const;
     virtual track::TrackDataSet *pointsDataSet() const;
+    /// The update check; silent about an up-to-date program when `sender` is null.
     void ActionBuscarUpdatesExecute(QObject *sender);
+    /// The box that tells that there is no update.
+    void showUpToDateBox();
 
     // Components, by the names the rest of the program uses.
     platform::Ribbon *RibbonMain = nullptr;
@@ -327,6 +338,7 @@ private:
     void buildDiagramPage();
     void buildPointInfo();
     void fitPointInfoColumn();
+    void pictureAnimationButtons();
     void bindDiagramPage();
     void buildOtherPages();
     void buildConversionPage();
@@ -350,6 +362,7 @@ private:
     void clearChartAndDiagrams();
     bool refuseWhileLoading(const QString &fileName);
     void installDropTarget();
+    void fitInfoPanel(const QStringList &lines);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QList<QObject *> m_components;
@@ -358,6 +371,8 @@ private:
     bool m_shownOnce = false;
     QStringList m_arguments;
     bool m_loadingTrack = false;
+    QString m_caption;
+    QString m_applicationTitle;
 
 public:
     // Data model

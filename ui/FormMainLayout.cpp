@@ -297,7 +297,9 @@ void TFMain::buildRibbon() {
     g->addWidget(outcbIdioma);
     auto *label22 =
         make<QLabel>(QStringLiteral("Label22"), QStringLiteral("Proponer traducción..."));
-    label22->setStyleSheet(QStringLiteral("color: #6E1400; text-decoration: underline;"));
+    // 7214336 as a colour value: red 0, green 20, blue 110 (red in the lowest byte).
+    label22->setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;")
+                               .arg(platform::ColorBox::toQColor(7214336).name()));
     label22->setCursor(Qt::PointingHandCursor);
     g->addWidget(label22);
     group(rpMas, "rgInteger", "Internet")->addAction(act("ActionBuscarUpdates"));
@@ -421,7 +423,13 @@ void TFMain::buildDataPage() {
 void TFMain::buildDiagramPage() {
     auto *layout = new QVBoxLayout(tsGraficoRuta);
     layout->setContentsMargins(0, 0, 0, 0);
-    pnlTitulo = make<QWidget>(QStringLiteral("pnlTitulo"), tsGraficoRuta);
+    // The title strip: the loaded file's path, above the diagram.
+    auto *title = make<QLabel>(QStringLiteral("pnlTitulo"), tsGraficoRuta);
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    title->setFixedHeight(title->fontMetrics().height() + 8);
+    title->setAutoFillBackground(true);
+    pnlTitulo = title;
     layout->addWidget(pnlTitulo);
     auto *middle = new QHBoxLayout;
     sgTrack = make<platform::Diagram>(QStringLiteral("sgTrack"), tsGraficoRuta);
@@ -429,6 +437,7 @@ void TFMain::buildDiagramPage() {
     pnlGraficoDatos = make<QWidget>(QStringLiteral("pnlGraficoDatos"), tsGraficoRuta);
     middle->addWidget(pnlGraficoDatos);
     buildPointInfo();
+    pictureAnimationButtons();
     layout->addLayout(middle, 1);
     pnlAnimacion = make<QWidget>(QStringLiteral("pnlAnimacion"), tsGraficoRuta);
     auto *anim = new QHBoxLayout(pnlAnimacion);
@@ -456,6 +465,24 @@ void TFMain::buildDiagramPage() {
     sgVelocidad = makeAuxGraph(QStringLiteral("sgVelocidad"), pnlAuxVelocidad,
                                QStringLiteral("Gráfico de Velocidad"));
     layout->addWidget(pnlGraficosAux);
+}
+
+// The three animation commands have no caption: a picture of our own each, and their hint
+// (translated with them) as the name that screen readers say.
+void TFMain::pictureAnimationButtons() {
+    const struct {
+        QToolButton *button;
+        const char *picture;
+    } buttons[] = {{sbPlay, "anim_play"}, {sbPause, "anim_pause"}, {sbStop, "anim_stop"}};
+    for (const auto &b : buttons) {
+        QAction *command = b.button->defaultAction();
+        command->setIcon(QIcon(QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(b.picture))));
+        b.button->setIconSize(QSize(16, 16));
+        b.button->setAccessibleName(command->toolTip());
+        QToolButton *button = b.button;
+        connect(command, &QAction::changed, button,
+                [button, command] { button->setAccessibleName(command->toolTip()); });
+    }
 }
 
 platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, const QString &title) {
@@ -512,7 +539,7 @@ void TFMain::buildConfigPage() {
     outcbConfigEstilo->addItems({QStringLiteral("Ribbon - Obsidian"),
                                  QStringLiteral("Ribbon - Luna"),
                                  QStringLiteral("Ribbon - Silver")});
-    outcbConfigEstilo->setCurrentIndex(-1);
+    outcbConfigEstilo->setCurrentIndex(0);
     form->addRow(QStringLiteral("Tema:"), outcbConfigEstilo);
     cbConfigUpdateInicio = make<QCheckBox>(
         QStringLiteral("cbConfigUpdateInicio"),
@@ -575,7 +602,9 @@ void TFMain::buildStatusBar() {
             l->setContentsMargins(1, 1, 1, 1);
             l->addWidget(pbarMain);
         }
-        bar->addWidget(StatusPanel[i], i == 3 ? 1 : 0);
+        // Permanent, so that a hint, which the status bar would show over its ordinary
+        // widgets, hides none of them: it goes into panel 0 below.
+        bar->addPermanentWidget(StatusPanel[i], i == 3 ? 1 : 0);
     }
     // Panel 0 shows the hints of whatever the pointer is over.
     connect(bar, &QStatusBar::messageChanged, this, [this](const QString &message) {

@@ -12,8 +12,10 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextBlock>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 using platform::AppSettings;
@@ -209,7 +211,67 @@ void TFSplash::runLink(QObject *watched) {
 
 void TFSplash::FormCreate(const QString &languageFile) {
     ::CargarIdioma(*this, languageFile);
+    fitTexts();
     AplicarRegionSplash(this, false);
+}
+
+namespace {
+
+constexpr int kGap = 6;
+
+// Unwrapped, the box grows to its longest line and to all its lines: to the left for a
+// right-aligned box (its right edge stays), to the right otherwise.
+void fitMemo(QPlainTextEdit *memo, bool rightAligned) {
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    const QFontMetrics metrics(memo->font());
+    int width = 0;
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+        width = qMax(width, metrics.horizontalAdvance(block.text()));
+    const QMargins frame = memo->contentsMargins();
+    width += frame.left() + frame.right() + 2 * int(memo->document()->documentMargin()) + 2;
+    const int height = memo->document()->blockCount() * metrics.lineSpacing() + frame.top() +
+                       frame.bottom() + 2 * int(memo->document()->documentMargin()) + 2;
+    QRect place = memo->geometry();
+    if (width > place.width()) {
+        if (rightAligned)
+            place.setLeft(place.right() + 1 - width);
+        else
+            place.setWidth(width);
+    }
+    place.setHeight(qMax(place.height(), height));
+    memo->setGeometry(place);
+}
+
+} // namespace
+
+// With other fonts than the design's (Tahoma is rare on Linux) and with translated texts the
+// boxes, links and the logo are laid out again so that every text shows whole.
+void TFSplash::fitTexts() {
+    fitMemo(Memo1, false);
+    fitMemo(Memo2, true);
+    fitMemo(Memo3, true);
+    for (QLabel *link : {Label1, Label2, Label3, lblLabelLinkBabel})
+        link->adjustSize();
+    // The second column's links and the credit boxes above them keep out of each other's way.
+    Label3->move(Label3->x(), qMax(Label3->y(), Memo2->geometry().bottom() + 1));
+    const int rightColumn = std::min({Label3->x(), lblLabelLinkBabel->x(), Memo3->x()});
+    Memo3->move(Memo3->x(), qMax(Memo3->y(), Label3->geometry().bottom() + kGap));
+    lblLabelLinkBabel->move(lblLabelLinkBabel->x(),
+                            qMax(lblLabelLinkBabel->y(), Memo3->geometry().bottom() + 1));
+    // The logo sits between the links of the first column and the second column, smaller
+    // when the links leave it less room than its picture's width.
+    const QPixmap logo = Image3->pixmap();
+    const int left =
+        qMax(Image3->x(), qMax(Label1->geometry().right(), Label2->geometry().right()) + kGap);
+    const int room = rightColumn - kGap - left;
+    if (room < Image3->width() && room > 0 && !logo.isNull()) {
+        const QSize size = logo.size().scaled(room, Image3->height(), Qt::KeepAspectRatio);
+        Image3->setPixmap(logo.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        Image3->setGeometry(left, Image3->y() + (Image3->height() - size.height()) / 2,
+                            size.width(), size.height());
+    } else {
+        Image3->move(left, Image3->y());
+    }
 }
 
 void TFSplash::Image1Click() {

@@ -46,6 +46,7 @@ private:
     QPlainTextEdit *makeMemo(const QString &name, const QStringList &lines, const QRect &place);
     QLabel *makeLink(const QString &name, const QString &caption, const QPoint &place,
                      bool transparent);
+    void fitTexts();
     void closeOnClick(QWidget *widget);
     void runLink(QObject *watched);
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -66,15 +67,33 @@ void TFMain::MostrarPanelInfo(TTipoInfoPanel kind, bool visible) {
         for (int i = 0; i < 3; ++i)
             lines << memoLine(mmCuadroMensajes, 3 * kind + i);
         QCoreApplication::processEvents();
+        lines << (kind == tiArrastre && !StrAcceptTypes.isEmpty() ? StrAcceptTypes : QString());
+        fitInfoPanel(lines);
         pnlArrastrar->move(pnlBack->width() / 2 - pnlArrastrar->width() / 2,
                            pnlBack->height() / 2 - pnlArrastrar->height() / 2);
-        lines << (kind == tiArrastre && !StrAcceptTypes.isEmpty() ? StrAcceptTypes : QString());
         mmPanelInfo->setPlainText(lines.join(QLatin1Char('\n')));
     }
     pnlArrastrar->setVisible(visible);
     if (visible)
         pnlArrastrar->raise();
     pnlArrastrar->repaint();
+}
+
+// The panel's design size (404 x 70) holds its texts in Tahoma; with the fonts a Linux desktop
+// has, or a longer translation, it grows until every line shows whole.
+void TFMain::fitInfoPanel(const QStringList &lines) {
+    const QFontMetrics metrics(mmPanelInfo->font());
+    int textWidth = 0;
+    for (const QString &line : lines)
+        textWidth = qMax(textWidth, metrics.horizontalAdvance(line));
+    const int margin = 2 * int(mmPanelInfo->document()->documentMargin()) + 4;
+    const QMargins outer = pnlArrastrar->layout()->contentsMargins();
+    const int frame = 2 * pnlArrastrar->frameWidth();
+    const int width = frame + outer.left() + outer.right() + imgPanelInfo->width() +
+                      pnlArrastrar->layout()->spacing() + textWidth + margin;
+    const int height =
+        frame + outer.top() + outer.bottom() + int(lines.size()) * metrics.lineSpacing() + margin;
+    pnlArrastrar->setFixedSize(qMax(404, width), qMax(70, height));
 }
 
 QList<QObject *> TFMain::trackCommands() const {

@@ -1,5 +1,7 @@
 #include "platform/Ribbon.h"
 
+#include "RibbonTabsOnScreen.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -64,13 +66,10 @@ protected:
 
     QTabBar *bar() const { return ribbon->tabBar(); }
 
-    QStringList shownTabs() const {
-        QStringList captions;
-        for (int i = 0; i < bar()->count(); ++i) {
-            if (bar()->isTabVisible(i))
-                captions << bar()->tabText(i);
-        }
-        return captions;
+    QStringList shownTabs() const { return testsupport::shownTabCaptions(bar()); }
+
+    void expectTabsSideBySide(const char *when) const {
+        testsupport::expectTabsSideBySide(bar(), when);
     }
 
     int barIndexOf(const QString &caption) const {
@@ -218,9 +217,21 @@ TEST_F(RibbonTest, HiddenPagesLoseTheirTabButKeepIndexAndPlace) {
     ribbon->setTabIndex((ribbon->tabIndex() + 1) % ribbon->tabCount());
     EXPECT_EQ(ribbon->tabIndex(), 0);
 
+    expectTabsSideBySide("after hiding four tabs");
+
     for (const int shown : {3, 2, 1, 4})
         tabs[shown]->setVisible(true);
     EXPECT_EQ(shownTabs(), all);
+    expectTabsSideBySide("after showing them again");
+    // Hiding again and showing in another order, as a closed route and a new load do.
+    for (const int hidden : {3, 2, 1, 4})
+        tabs[hidden]->setVisible(false);
+    QApplication::processEvents();
+    expectTabsSideBySide("after a second hide");
+    for (const int shown : {1, 2, 3, 4})
+        tabs[shown]->setVisible(true);
+    QApplication::processEvents();
+    expectTabsSideBySide("after a second show");
 
     tabs[2]->setCaption("Generando...");
     EXPECT_EQ(shownTabs()[2], "Generando...");
@@ -241,7 +252,7 @@ TEST_F(RibbonTest, HidingTheShownPageMovesToTheNextTabSilently) {
     EXPECT_EQ(changing->size(), 0);
 }
 
-TEST_F(RibbonTest, RecentItemsFollowTheMenuActionsNewestFirst) {
+TEST_F(RibbonTest, RecentItemsFollowTheMenuActionsInLoadOrder) {
     QMenu *menu = ribbon->applicationMenu();
     menu->addAction("&Abrir ruta...");
     ribbon->addRecentItem("a.gpx", "/rutas/a.gpx");
@@ -258,6 +269,7 @@ TEST_F(RibbonTest, RecentItemsFollowTheMenuActionsNewestFirst) {
     };
     EXPECT_EQ(texts(), (QStringList{"&Abrir ruta...", QString::fromUtf8("&Cerrar aplicación"), "--",
                                     "a.gpx", "b && c.gpx", "a.gpx"}));
+    EXPECT_EQ(menu->actions()[3]->toolTip(), "/rutas/a.gpx");
     EXPECT_EQ(menu->actions()[4]->toolTip(), "/rutas/b & c.gpx");
     ASSERT_EQ(ribbon->recentItems().size(), 3);
     EXPECT_EQ(ribbon->recentItems()[1].caption, "b & c.gpx");
@@ -273,7 +285,7 @@ TEST_F(RibbonTest, RecentItemsFollowTheMenuActionsNewestFirst) {
     ASSERT_EQ(clicked->size(), 1);
     EXPECT_EQ(std::get<0>((*clicked)[0]), "b & c.gpx");
     EXPECT_EQ(std::get<1>((*clicked)[0]), "/rutas/b & c.gpx");
-    EXPECT_EQ(texts().mid(2), (QStringList{"--", "b && c.gpx", "a.gpx", "b && c.gpx", "a.gpx"}));
+    EXPECT_EQ(texts().mid(2), (QStringList{"--", "a.gpx", "b && c.gpx", "a.gpx", "b && c.gpx"}));
 
     ribbon->clearRecentItems();
     EXPECT_EQ(texts(), (QStringList{"&Abrir ruta...", QString::fromUtf8("&Cerrar aplicación")}));

@@ -1,5 +1,6 @@
 #include "platform/Codepage.h"
 #include "platform/FileNames.h"
+#include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
 #include "platform/Process.h"
 
@@ -109,6 +110,25 @@ TEST(Process, ArgumentsGoApartWithoutAShell) {
               0);
     EXPECT_THROW(platform::runHiddenAndWait(tmp.path() + QStringLiteral("/none"), {}),
                  std::exception);
+}
+
+// The long time format of a locale, as the point information shows times: without the zone.
+TEST(FormatSettings, LongTimeFormatDropsTheTimeZone) {
+    const struct {
+        const char *format, *shown;
+    } cases[] = {
+        {"HH:mm:ss t", "HH:mm:ss"},           {"h:mm:ss AP t", "h:mm:ss AP"},
+        {"H:mm:ss (t)", "H:mm:ss"},           {"t HH:mm:ss", "HH:mm:ss"},
+        {"HH:mm:ss 'Uhr'", "HH:mm:ss 'Uhr'"}, {"HH.mm.ss", "HH.mm.ss"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::FormatSettings::withoutTimeZone(QLatin1String(c.format)),
+                  QLatin1String(c.shown))
+            << c.format;
+    for (const char *name : {"C", "en_US", "es_ES", "ca_ES", "de_DE"})
+        EXPECT_FALSE(platform::FormatSettings::fromLocale(QLocale(QLatin1String(name)))
+                         .longTimeFormat.contains(QLatin1Char('t')))
+            << name;
 }
 
 } // namespace

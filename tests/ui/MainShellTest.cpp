@@ -240,7 +240,8 @@ TEST_F(MainWindowTest, TheLanguageFileOfTheStartTranslatesTheWindowUntilAMissing
                          "_STR_MI_SALIR=Really close?\r\n"));
     TFMain &w = start();
     const auto expectTranslatedWindow = [&w](const char *when) {
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("Vortelan window")) << when;
+        EXPECT_EQ(GetPropTexto(&w, QStringLiteral("Caption")), QStringLiteral("Vortelan window"))
+            << when;
         EXPECT_EQ(w.action(QStringLiteral("ActionAbrirTrack"))->text(),
                   QStringLiteral("&Open route..."))
             << when;

@@ -201,12 +201,12 @@ TEST_F(MainWindowTest, AMissingLanguageFileKeepsTheTextsAndMessagesFallBackToSpa
     EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Information);
 }
 
-TEST_F(MainWindowTest, TheHelpButtonOpensTheHelpPageOfTheMakersSite) {
-    qputenv("VORTELAN_MAKER_WEB", "http://127.0.0.1:8123");
+TEST_F(MainWindowTest, TheHelpButtonOpensTheHelpPageOnTheUpdateSitesHost) {
     ShellOpenRecorder shell;
     TFMain &w = start();
+    qputenv("VORTELAN_UPDATE_HOST", "127.0.0.1:8123");
     w.RibbonMain->helpButton()->click();
-    qunsetenv("VORTELAN_MAKER_WEB");
+    qputenv("VORTELAN_UPDATE_HOST", kNoUpdateHost);
     EXPECT_EQ(shell.opened, QStringList{QStringLiteral("http://127.0.0.1:8123/?p=1425")});
 }
 
