@@ -8,7 +8,7 @@
 // into pieces)
 
 #include "platform/Diagram.h"
-#include "platform/ProgramFolder.h"
+#include "BenchWindow.h"
 #include "track/FormData.h"
 #include "ui/FormMain.h"
 #include "ui/TrackNode.h"
@@ -19,9 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -93,6 +91,7 @@ Figures measure(platform::Diagram *d, const QPointF &at, int runs) {
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("VORTELAN_UPDATE_HOST", "127.0.0.1:1"); // the window's update check stays here
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     int points = 1000000, runs = 5, longLineLimit = -1;
@@ -107,26 +106,11 @@ int main(int argc, char **argv) {
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
     }
-    QTemporaryDir folder;
-    const QString programFolder = folder.path() + QLatin1Char('/');
-    platform::setProgramFileOverride(programFolder + QStringLiteral("Vortelan"));
-    for (const char *name : {"GpxDS.dll", "DataCnv.s3db"})
-        QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/") + QLatin1String(name),
-                    programFolder + QLatin1String(name));
-    if (track.isEmpty()) {
-        track = programFolder + QStringLiteral("track.gpx");
-        if (QProcess::execute(QStringLiteral("python3"),
-                              {QStringLiteral(BENCH_SOURCE_DIR "/make_track.py"),
-                               QString::number(points), track}) != 0)
-            return 1;
-    }
-
-    auto window = std::make_unique<TFMain>();
-    FMain = window.get();
-    auto formData = std::make_unique<TFormData>(*window);
-    FormData = formData.get();
-    window->dataFormCreated(*formData);
-    window->setArguments({programFolder + QStringLiteral("Vortelan")});
+    BenchWindow bench;
+    track = bench.track(track, points);
+    if (track.isEmpty())
+        return 1;
+    TFMain *window = &bench.window();
     window->resize(1280, 960);
     window->show();
     QCoreApplication::processEvents();
@@ -196,9 +180,5 @@ int main(int argc, char **argv) {
             std::fflush(stdout);
         }
     }
-    formData.reset();
-    FormData = nullptr;
-    window.reset();
-    FMain = nullptr;
     return 0;
 }
