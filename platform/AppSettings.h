@@ -15,7 +15,8 @@ public:
         UpdateHost,      ///< host (and optional port) of the update site
         MakerWeb,        ///< the maker's web address, also the base of the help page
         MakerEmail,      ///< contact address shown to translators
-        IbpIndexBase,    ///< base address of the IBPindex service
+        IbpIndexBase,    ///< root address of the IBPindex service, ending in "/"
+        IbpIndexTimeout, ///< seconds an IBPindex request may take in all
         MapVendorUrl,    ///< address of the map script the map page loads
         MapKey,          ///< the map vendor key ("qerat")
         DownloadTimeout, ///< seconds of silence after which a download gives up

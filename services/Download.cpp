@@ -1,6 +1,7 @@
 #include "services/Download.h"
 
 #include "platform/AppSettings.h"
+#include "platform/CurlHandle.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -14,10 +15,7 @@ namespace {
 constexpr long kReadSize = 20482;
 constexpr long kTotalTimeoutSeconds = 15 * 60;
 
-struct CurlHandleDeleter {
-    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
-};
-using CurlHandle = std::unique_ptr<CURL, CurlHandleDeleter>;
+using platform::CurlHandle;
 
 struct HeaderListDeleter {
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
@@ -32,23 +30,11 @@ long silenceTimeoutSeconds() {
 }
 
 CurlHandle openHandle(const QString &address, const char *agent) {
-    // libcurl's global set-up is not safe to race; a function-local static runs it once.
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!initialised)
-        return nullptr;
-    CurlHandle handle(curl_easy_init());
+    CurlHandle handle = platform::openWebHandle(address, agent);
     if (!handle)
         return nullptr;
     CURL *h = handle.get();
     const long silence = silenceTimeoutSeconds();
-    curl_easy_setopt(h, CURLOPT_URL, address.toUtf8().constData());
-    curl_easy_setopt(h, CURLOPT_USERAGENT, agent);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    // Only web addresses, also after a redirect: never a local file or another scheme.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReadSize);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, silence);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);

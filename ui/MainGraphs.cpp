@@ -266,6 +266,7 @@ void TFMain::ActionGrabarPerfilImagenExecute() {}
 void TFMain::clearChartAndDiagrams() {
     dbchtPerfil->clear();
     sgTrack->clear(); // frees the track line and every point node
+    clearPointInfo(); // it told of those nodes
     sgAltura->clear();
     sgVelocidad->clear();
 }

@@ -3,7 +3,3 @@
 
 void TFMain::CargarGoogleMaps() {}
 
-void TFMain::LanzarIBPIndex() {}
-
-// The close-route command's share of the web views.
-void TFMain::navigateWebViewsBlank() {}

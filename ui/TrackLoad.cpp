@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileDialogSpec.h"
 #include "platform/Ribbon.h"
+#include "platform/WebView.h"
 #include "track/PointTableModel.h"
 #include "ui/HeaderEditsBinding.h"
 
@@ -211,4 +212,9 @@ void TFMain::ActionCerrarRutaExecute() {
     clearChartAndDiagrams();
     liRuta = nullptr;
     pbarMain->setValue(0);
+}
+
+void TFMain::navigateWebViewsBlank() {
+    wbMapaGoogle->Navigate(QStringLiteral("about:blank"));
+    wbIBPIndex->Navigate(QStringLiteral("about:blank"));
 }
