@@ -1,7 +1,8 @@
 #pragma once
 
 // The main window of a benchmark, in a program folder of its own as an installation has it
-// (transformation file and table of formats), with its data form; not shown yet.
+// (transformation file and table of formats), with its data form; not shown yet. Its web
+// services (update check, IBPindex, map vendor) point at a closed port on this machine.
 
 #include "platform/ProgramFolder.h"
 #include "track/FormData.h"
@@ -17,6 +18,9 @@
 class BenchWindow {
 public:
     BenchWindow() {
+        qputenv("VORTELAN_UPDATE_HOST", "127.0.0.1:1");
+        for (const char *service : {"VORTELAN_IBPINDEX_BASE", "VORTELAN_MAP_VENDOR_URL"})
+            qputenv(service, "http://127.0.0.1:1/");
         platform::setProgramFileOverride(programFile());
         for (const char *name : {"GpxDS.dll", "DataCnv.s3db"})
             QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/") + QLatin1String(name),

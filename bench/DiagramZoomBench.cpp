@@ -91,7 +91,6 @@ Figures measure(platform::Diagram *d, const QPointF &at, int runs) {
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("VORTELAN_UPDATE_HOST", "127.0.0.1:1"); // the window's update check stays here
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     int points = 1000000, runs = 5, longLineLimit = -1;
