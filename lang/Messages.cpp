@@ -55,6 +55,15 @@ QList<MessageDefault> messageTable() {
         {QStringLiteral("_STR_MI_SALIR"), QStringLiteral("¿Realmente desea cerrar la aplicación?")},
         {QStringLiteral("_STR_MI_METERS"), QStringLiteral("metros")},
         {QStringLiteral("_STR_MI_NEWTRANS"), newTranslation},
+        {QStringLiteral("_STR_MI_SAMEFILE"),
+         QStringLiteral("Error; El fichero de salida es el mismo que el de entrada: un fichero no "
+                        "se convierte sobre sí mismo.")},
+        {QStringLiteral("_STR_MI_BADLATITUDE"),
+         QStringLiteral("El punto %s tiene una latitud fuera de rango: %s. La latitud debe estar "
+                        "entre -90 y 90.")},
+        {QStringLiteral("_STR_MI_BADLONGITUDE"),
+         QStringLiteral("El punto %s tiene una longitud fuera de rango: %s. La longitud debe "
+                        "estar entre -180 y 180.")},
     };
 }
 

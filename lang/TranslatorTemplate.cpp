@@ -1,5 +1,7 @@
 #include "lang/TranslatorTemplate.h"
 
+#include "platform/ProgramFolder.h"
+
 #include "lang/FormLanguage.h"
 #include "lang/MiscConstants.h"
 #include "platform/IniFile.h"
@@ -111,7 +113,7 @@ void removeIfExists(const QString &fileName) {
 } // namespace
 
 QString customIniFileName() {
-    return DirAplicacion() + QStringLiteral("Custom.ini");
+    return platform::writeFolders().settings + QStringLiteral("Custom.ini");
 }
 
 QString comboBoxFileName() {

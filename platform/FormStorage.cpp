@@ -5,7 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace platform {
 namespace {
@@ -57,6 +59,20 @@ int windowStateFromShowCmd(int showCmd) {
     default:
         return 1;
     }
+}
+
+// One more than the highest N of the "ItemN" keys of a list section (keys folded), 0 for none.
+int itemsHeld(const QHash<QString, QString> &entries) {
+    int held = 0;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        if (!it.key().startsWith(QLatin1String("item")))
+            continue;
+        bool ok = false;
+        const int n = it.key().mid(4).toInt(&ok);
+        if (ok && n >= 0 && n < std::numeric_limits<int>::max())
+            held = std::max(held, n + 1);
+    }
+    return held;
 }
 
 QString booleanText(bool value) {
@@ -256,10 +272,16 @@ void FormStorage::readProperty(const IniFile &ini, const StoredProperty &propert
         const int count = ini.readInteger(section, kCount, 0);
         if (count <= 0)
             break;
-        QStringList items;
-        for (int i = 0; i < count; ++i)
-            items.append(ini.readString(section, QStringLiteral("Item%1").arg(i), QString()));
-        property.set(items);
+        // The section is read once, and a count beyond its last item reads up to that item
+        // only: a hand-edited count of millions must not hang the start.
+        const QHash<QString, QString> entries = ini.readSection(section);
+        const int items = std::min(count, itemsHeld(entries));
+        if (items == 0)
+            break;
+        QStringList list;
+        for (int i = 0; i < items; ++i)
+            list.append(entries.value(QStringLiteral("item%1").arg(i)));
+        property.set(list);
         break;
     }
     case StoredProperty::Kind::Text:

@@ -129,6 +129,21 @@ QString IniFile::readString(const QString &section, const QString &key,
     return i < 0 ? defaultValue : unquote(m_lines[i].value);
 }
 
+QHash<QString, QString> IniFile::readSection(const QString &section) const {
+    QHash<QString, QString> entries;
+    const int header = findSection(section);
+    if (header < 0)
+        return entries;
+    const int end = sectionEnd(header);
+    for (int i = header + 1; i < end; ++i)
+        if (m_lines[i].kind == Line::Kind::Entry) {
+            const QString key = m_lines[i].name.toCaseFolded();
+            if (!entries.contains(key))
+                entries.insert(key, unquote(m_lines[i].value));
+        }
+    return entries;
+}
+
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const {
     return parseIniInteger(readString(section, key, QString())).value_or(defaultValue);
 }

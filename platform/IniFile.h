@@ -2,6 +2,7 @@
 
 #include "platform/TextFile.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -31,6 +32,9 @@ public:
     /// present with nothing after "=" gives an empty text, not the default.
     QString readString(const QString &section, const QString &key,
                        const QString &defaultValue) const;
+    /// Every entry of the section (of its first copy), keys folded to lower case, values as
+    /// readString gives them; the first of equal keys wins.
+    QHash<QString, QString> readSection(const QString &section) const;
     /// The value as a decimal integer; `defaultValue` when missing or not a number.
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
 

@@ -7,6 +7,7 @@
 #include "track/Procedures.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -30,9 +31,25 @@ bool isFile(const QString &fileName) {
 
 } // namespace
 
+bool isSameFile(const QString &a, const QString &b) {
+    struct stat first {};
+    struct stat second {};
+    if (::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+        ::stat(QFile::encodeName(b).constData(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
 ConversionResult ConvertirFichero(const ConversionSettings &settings, ConversionHost &host,
                                   const QString &inputFile, const QString &outputFile,
                                   const QString &outputDescription) {
+    if (isSameFile(inputFile, outputFile)) {
+        ConversionResult refused;
+        refused.refused = true;
+        refused.reason = messages::SameFile.text(host);
+        host.log(refused.reason);
+        return refused;
+    }
     const BabelCommand command = ConstruirComando(settings.databasePath(), settings.babelPath,
                                                   inputFile, outputDescription, outputFile, host);
     host.log(QStringLiteral("Comando de conversión: ") + command.commandLine);
@@ -53,7 +70,7 @@ ConversionResult ConvertirFichero(const ConversionSettings &settings, Conversion
     result.converted = result.reason.isEmpty();
 
     if (settings.debugMode)
-        platform::saveLines(settings.cacheFolder() + QStringLiteral("convert.cmd"),
+        platform::saveLines(settings.cacheFolder + QStringLiteral("convert.cmd"),
                             {command.commandLine}, platform::TextEncoding::Utf8);
     return result;
 }

@@ -15,13 +15,19 @@ struct ConversionResult {
     bool converted = false; ///< GPSBabel ended without error and the output file exists
     QString commandLine;    ///< as logged; empty when a lookup found no row
     QString reason;         ///< why it failed, for the warning box
+    bool refused = false;   ///< nothing ran: the output is the input file (`reason` says so)
 };
 
-/// Builds the command, runs GPSBabel hidden (its arguments apart, no shell) and waits for it,
-/// then tests the output file. In debug mode the command line is saved as "convert.cmd" in
-/// the cache folder. Throws platform::OsError when GPSBabel cannot be started, which is also
-/// the end of a conversion whose formats the table does not list, and platform::Exception
-/// when the table cannot be read.
+/// True when the two names reach the same file (the same file on disk through links or other
+/// spellings of the path, or the same absolute path when they name no file yet).
+bool isSameFile(const QString &a, const QString &b);
+
+/// Refuses an output that is the input file: GPSBabel would read what it is overwriting.
+/// Otherwise builds the command, runs GPSBabel hidden (its arguments apart, no shell) and waits for
+/// it, then tests the output file. In debug mode the command line is saved as "convert.cmd" in the
+/// cache folder. Throws platform::OsError when GPSBabel cannot be started, which is also the end of
+/// a conversion whose formats the table does not list, and platform::Exception when the table
+/// cannot be read.
 ConversionResult ConvertirFichero(const ConversionSettings &settings, ConversionHost &host,
                                   const QString &inputFile, const QString &outputFile,
                                   const QString &outputDescription);

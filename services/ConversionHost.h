@@ -49,6 +49,10 @@ inline constexpr Message ConvertOk{"_STR_MI_CONVERTOK",
 inline constexpr Message ErrConvert{
     "_STR_MI_ERRCONVERT",
     "Parece que ha ocurrido un problema al realizar la conversión.\r\nError: "};
+inline constexpr Message SameFile{
+    "_STR_MI_SAMEFILE",
+    "Error; El fichero de salida es el mismo que el de entrada: un fichero no se convierte "
+    "sobre sí mismo."};
 inline constexpr Message CaptionExport{"_STR_CAPTION_EXPORT", "Exportar track..."};
 inline constexpr Message ExportTrack{"_STR_MI_EXPORTTRACK", "Exportar track..."};
 } // namespace messages

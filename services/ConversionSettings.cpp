@@ -5,7 +5,7 @@
 namespace services {
 
 ConversionSettings ConversionSettings::forProgram(const QString &babelPath, bool debugMode) {
-    return {DirAplicacion(), babelPath, debugMode};
+    return {DirAplicacion(), babelPath, debugMode, DirCache()};
 }
 
 } // namespace services

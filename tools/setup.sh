@@ -25,12 +25,26 @@ fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 
+# The core and its tests once more, built with AddressSanitizer and UBSan in build-sanitize/;
+# a report of either fails the test that met it.
+sanitized_tests() {
+  local tests=(platform_core_tests platform_tests track_tests lang_tests services_tests)
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELAN_SANITIZE=ON \
+    -DVORTELAN_BENCH=OFF
+  cmake --build build-sanitize --target "${tests[@]}"
+  local pattern
+  pattern="^($(IFS='|'; echo "${tests[*]}"))\$"
+  (cd build-sanitize &&
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --output-on-failure --timeout 900 -j "$(nproc)" -R "$pattern")
+}
+
 case "${1:-test}" in
   test)
     export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
     chmod 700 "$XDG_RUNTIME_DIR"
-    cd build
-    ctest --output-on-failure --timeout 900 -j "$(nproc)"
+    (cd build && ctest --output-on-failure --timeout 900 -j "$(nproc)")
+    sanitized_tests
     ;;
   run)
     shift || true

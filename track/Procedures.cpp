@@ -18,7 +18,7 @@ QString DirAplicacion() {
 }
 
 QString DirCache() {
-    return DirAplicacion() + QStringLiteral("cache/");
+    return platform::writeFolders().cache;
 }
 
 void EjecutarYEsperar(const QString &commandLine) {
@@ -34,8 +34,9 @@ bool BorrarFicheros(const QString &folder, const QString &extension, bool withSu
     QStringList patterns{folder + mask};
     if (withSubfolders) {
         const QDir dir(folder);
-        const auto subfolders =
-            dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        // A link to a folder is not a subfolder: what it points at lies outside this folder.
+        const auto subfolders = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System |
+                                              QDir::NoDotAndDotDot | QDir::NoSymLinks);
         for (const QString &name : subfolders)
             patterns << folder + QLatin1Char('/') + name + mask;
     }

@@ -7,7 +7,8 @@
 /// The program folder, ending with "/"; worked out anew on every call.
 QString DirAplicacion();
 
-/// The cache folder: DirAplicacion() + "cache/". Not created here.
+/// The cache folder, ending with "/": DirAplicacion() + "cache/" while the program folder
+/// can be written, else the user's XDG cache folder + "Vortelan/cache/". Not created here.
 QString DirCache();
 
 /// Runs the command line hidden and waits for it while the event loop runs. The first word
@@ -16,7 +17,9 @@ QString DirCache();
 void EjecutarYEsperar(const QString &commandLine);
 
 /// Deletes the files "*.<extension>" in the folder and, with subfolders, in each direct
-/// subfolder. False, with nothing done, when the folder does not exist.
+/// subfolder. False, with nothing done, when the folder does not exist. Links inside the
+/// folder are never followed: a matching link is removed itself, a link to a folder is no
+/// subfolder.
 bool BorrarFicheros(const QString &folder, const QString &extension, bool withSubfolders,
                     bool toRecycleBin);
 

@@ -8,12 +8,26 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace track {
 
 int escalarCoordenada(double degrees) {
     const volatile double scaled = degrees * 10000; // stored as a double before truncation
-    return static_cast<int>(std::trunc(scaled));
+    const double whole = std::trunc(scaled);
+    if (!(whole > std::numeric_limits<int>::min()))
+        return std::isnan(whole) ? 0 : std::numeric_limits<int>::min();
+    if (!(whole < std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(whole);
+}
+
+bool latitudValida(double degrees) {
+    return degrees >= -90 && degrees <= 90;
+}
+
+bool longitudValida(double degrees) {
+    return degrees >= -180 && degrees <= 180;
 }
 
 void RouteBounds::add(int scaledLatitude, int scaledLongitude) {

@@ -6,8 +6,13 @@
 
 namespace track {
 
-/// Degrees in the diagram's units of 1/10000 degree, truncated toward zero.
+/// Degrees in the diagram's units of 1/10000 degree, truncated toward zero. Degrees beyond
+/// what an int holds in those units (and NaN) saturate rather than overflow.
 int escalarCoordenada(double degrees);
+
+/// A latitude in -90..90 degrees, a longitude in -180..180.
+bool latitudValida(double degrees);
+bool longitudValida(double degrees);
 
 /// The extent of a track in diagram units, taken over its scaled coordinates. The bounds start
 /// from the track's first point, so every diagram coordinate is non-negative and the track

@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+
+#include <iconv.h>
 
 namespace track {
 namespace {
@@ -424,6 +427,52 @@ std::string declaredEncoding(std::string_view bytes) {
     return name;
 }
 
+class IconvHandle {
+public:
+    explicit IconvHandle(const std::string &from) : m_cd(iconv_open("UTF-8", from.c_str())) {}
+    ~IconvHandle() {
+        if (valid())
+            iconv_close(m_cd);
+    }
+    IconvHandle(const IconvHandle &) = delete;
+    IconvHandle &operator=(const IconvHandle &) = delete;
+    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return m_cd; }
+
+private:
+    iconv_t m_cd;
+};
+
+// Any other encoding the system's iconv knows (ISO-8859-15, Windows-1250, KOI8-R...).
+void convertWithIconv(std::string_view bytes, const std::string &encoding, std::string &storage) {
+    const IconvHandle cd(encoding);
+    if (!cd.valid())
+        throw platform::Exception(QStringLiteral("XML error: the encoding \"%1\" is not supported")
+                                      .arg(QString::fromStdString(encoding)));
+    storage.resize(bytes.size() + bytes.size() / 2 + 16);
+    char *in = const_cast<char *>(bytes.data());
+    size_t inLeft = bytes.size();
+    size_t written = 0;
+    for (;;) {
+        char *out = storage.data() + written;
+        size_t outLeft = storage.size() - written;
+        const size_t done = iconv(cd.get(), inLeft ? &in : nullptr, &inLeft, &out, &outLeft);
+        written = storage.size() - outLeft;
+        if (done != static_cast<size_t>(-1) && inLeft == 0) {
+            if (iconv(cd.get(), nullptr, nullptr, &out, &outLeft) != static_cast<size_t>(-1)) {
+                storage.resize(storage.size() - outLeft);
+                return;
+            }
+        }
+        if (errno != E2BIG)
+            throw platform::Exception(
+                QStringLiteral("XML error: the file is not valid %1 text at byte %2")
+                    .arg(QString::fromStdString(encoding))
+                    .arg(bytes.size() - inLeft));
+        storage.resize(storage.size() * 2);
+    }
+}
+
 void storeUtf8(const QString &text, std::string &storage) {
     const QByteArray utf8 = text.toUtf8();
     storage.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
@@ -466,8 +515,8 @@ std::string_view XmlScanner::toUtf8(std::string_view bytes, std::string &storage
         storeUtf8(text, storage);
         return storage;
     }
-    throw platform::Exception(QStringLiteral("XML error: the encoding \"%1\" is not supported")
-                                  .arg(QString::fromStdString(encoding)));
+    convertWithIconv(bytes, encoding, storage);
+    return storage;
 }
 
 } // namespace track

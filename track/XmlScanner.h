@@ -51,8 +51,9 @@ public:
     void appendDecoded(std::string_view raw, bool attribute, std::string &out) const;
 
     /// Turns a file's bytes into a UTF-8 document: drops a UTF-8 byte-order mark, converts
-    /// UTF-16 and the Latin-1 family (as the XML declaration names) into `storage`. Throws
-    /// for an encoding it does not know.
+    /// UTF-16 and any encoding that the XML declaration names and the system's iconv knows
+    /// into `storage`. Throws for an encoding iconv does not know or bytes that are not text
+    /// in the declared encoding.
     static std::string_view toUtf8(std::string_view bytes, std::string &storage);
 
 private:

@@ -203,10 +203,16 @@ void TFMain::_edtFicheroSalidaRightButtonClick() {
 void TFMain::_btnConvertClick() {
     // The check only reports: the conversion runs whatever it finds.
     ComprobarConversion();
+    // The check finds the chosen format without regard to letter case; the table is looked up
+    // by the list's own text, so that both agree on what was chosen.
+    const int index = _cbSalida->findText(_cbSalida->currentText(), Qt::MatchFixedString);
+    const QString description = index >= 0 ? _cbSalida->itemText(index) : _cbSalida->currentText();
     const services::ConversionResult result =
-        ConvertirFichero(_edtFileName->text(), _edtFicheroSalida->text(), _cbSalida->currentText());
+        ConvertirFichero(_edtFileName->text(), _edtFicheroSalida->text(), description);
     MainConversionHost host(*this);
-    if (result.converted) {
+    if (result.refused) {
+        errorBox(result.reason);
+    } else if (result.converted) {
         platform::dialogs().messageBox(services::messages::ConvertOk.text(host),
                                        platform::MessageType::Information, platform::Ok);
         mmOutput->setPlainText(result.commandLine);

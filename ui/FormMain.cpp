@@ -4,6 +4,7 @@
 
 #include "lang/FormLanguage.h"
 #include "lang/Language.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/FormStorage.h"
 #include "platform/ProgramFolder.h"
@@ -38,13 +39,14 @@ QString TFMain::debugMarkerFileName() {
 }
 
 QString TFMain::settingsFileName() const {
-    // The program's path with its extension replaced by ".ini"; our program file has none.
+    // The program's name with its extension replaced by ".ini" (our program file has none),
+    // in the folder the program writes to.
     const QFileInfo program(platform::programFilePath());
     const QString suffix = program.suffix();
-    QString path = program.filePath();
+    QString name = program.fileName();
     if (!suffix.isEmpty())
-        path.chop(suffix.size() + 1);
-    return path + QStringLiteral(".ini");
+        name.chop(suffix.size() + 1);
+    return platform::writeFolders().settings + name + QStringLiteral(".ini");
 }
 
 TFMain::TFMain(QWidget *parent) : QMainWindow(parent), m_arguments(QCoreApplication::arguments()) {
@@ -84,6 +86,7 @@ void TFMain::FormCreate() {
     FmtS = QLocale::c();
     DoneVisualization = false;
     QDir().mkpath(DirCache());
+    QDir().mkpath(platform::writeFolders().settings);
     ImageIndex = 1;
     EstaAnimando = false;
     ActivarAcciones(false);
@@ -214,7 +217,8 @@ void TFMain::closeEvent(QCloseEvent *event) {
     if (!FormCloseQuery())
         return;
     // The storage writes the placement once more as the close goes on.
-    fStorage->saveFormPlacement(false);
+    if (m_settingsSaved)
+        saveSettings([this] { fStorage->saveFormPlacement(false); });
     FormClose();
     m_closing = true;
     event->accept();
@@ -231,9 +235,23 @@ bool TFMain::FormCloseQuery() {
     fStorage->setStoredValue(QStringLiteral("IdiomaTexto"), outcbIdioma->currentText());
     fStorage->setStoredValue(QStringLiteral("GPSBabel"), edtBabel->text());
     fStorage->setStoredValue(QStringLiteral("Tema"), QString::number(themeListPosition()));
-    fStorage->writeValues();
-    fStorage->saveFormPlacement(false);
+    m_settingsSaved = saveSettings([this] {
+        fStorage->writeValues();
+        fStorage->saveFormPlacement(false);
+    });
     return true;
+}
+
+bool TFMain::saveSettings(const std::function<void()> &write) {
+    try {
+        write();
+        return true;
+    } catch (const std::exception &e) {
+        // The user asked to close: a settings file that cannot be written is reported, and
+        // the program still ends.
+        platform::Application::showException(e);
+        return false;
+    }
 }
 
 int TFMain::themeListPosition() const {
@@ -246,7 +264,8 @@ int TFMain::themeListPosition() const {
 
 void TFMain::FormClose() {
     stopWebThreads();
-    const QString cache = DirAplicacion() + QStringLiteral("cache");
+    QString cache = DirCache();
+    cache.chop(1);
     try {
         BorrarDirectorio(cache);
         BorrarFicheros(cache, QStringLiteral("*.*"), true, false);

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -131,6 +132,8 @@ public:
     void FormShow();
     void WMAfterShow();
     bool FormCloseQuery();
+    /// Runs a settings write at close; a failure is shown, and false, but never stops the close.
+    bool saveSettings(const std::function<void()> &write);
     void FormClose();
     void FormDestroy();
     void FormResize();
@@ -393,6 +396,7 @@ private:
     QList<QObject *> m_components;
     std::unique_ptr<platform::WindowPlacement> m_placement;
     bool m_closing = false;
+    bool m_settingsSaved = true; // the close question's write succeeded
     bool m_shownOnce = false;
     QStringList m_arguments;
     bool m_loadingTrack = false;

@@ -2,6 +2,8 @@
 #include "ui/FormMain.h"
 
 #include "lang/Language.h"
+#include "lang/Messages.h"
+#include "platform/Errors.h"
 #include "platform/ColorBox.h"
 #include "platform/Diagram.h"
 #include "platform/FormatSettings.h"
@@ -77,6 +79,20 @@ double readNumber(const track::TrackDataSet &points, int field) {
     return track::leerDecimal(points.valueView(points.recNo(), field));
 }
 
+// A coordinate of the current point, or the error that names the point when it lies outside
+// the globe: past an int of diagram units it would not even scale.
+double readCoordinate(const track::TrackDataSet &points, int field, bool latitude) {
+    const double degrees = readNumber(points, field);
+    if (latitude ? track::latitudValida(degrees) : track::longitudValida(degrees))
+        return degrees;
+    const std::string_view text = points.valueView(points.recNo(), field);
+    const QString message = lang::message(latitude ? QStringLiteral("_STR_MI_BADLATITUDE")
+                                                   : QStringLiteral("_STR_MI_BADLONGITUDE"));
+    throw platform::ConvertError(
+        lang::fillPlaceholders(message, {QString::number(points.recNo() + 1),
+                                         QString::fromUtf8(text.data(), int(text.size()))}));
+}
+
 } // namespace
 
 namespace {
@@ -129,8 +145,9 @@ void TFMain::CrearGraficoRuta() {
 
         track::RouteBounds bounds;
         while (!points.eof()) {
-            bounds.add(track::escalarCoordenada(readNumber(points, column.lat)),
-                       track::escalarCoordenada(readNumber(points, column.lon)));
+            const double latitude = readCoordinate(points, column.lat, true);
+            const double longitude = readCoordinate(points, column.lon, false);
+            bounds.add(track::escalarCoordenada(latitude), track::escalarCoordenada(longitude));
             points.next();
             progress.step();
         }

@@ -120,8 +120,12 @@ void TFMain::CargarTrack(const QString &fileName) {
         _Log(QStringLiteral("+ FormData.OpenData"), true);
         FormData->OpenData();
         _Log(QStringLiteral("- FormData.OpenData"), true);
-        // A file the data form could not read leaves the points closed: reading them fails
-        // here with the record set's own error, before any view is half built from nothing.
+        // A file the data form could not read leaves the points closed, and the data form has
+        // said why: the load ends here, with that one message and no view half built.
+        if (!FormData->cdsPoints.active()) {
+            attachAgain();
+            return;
+        }
         FormData->cdsPoints.first();
         MostrarPanelInfo(tiArrastre, false);
         pnlArrastrar->setVisible(false);

@@ -243,6 +243,10 @@ TEST_F(FormStorageTest, AListIsReadOnlyWhenItHasItems) {
         {"[Config.outcbConfigEstilo_Items]\nCount=-1\nItem0=A\n", kBuiltInThemes},
         {"[Config.outcbConfigEstilo_Items]\nCount=1\nItem0=A\nItem1=B\n", {QStringLiteral("A")}},
         {"[config.OUTCBCONFIGESTILO_ITEMS]\nCount=2\nItem1=B\n", {QString(), QStringLiteral("B")}},
+        // A count beyond the items the section holds reads those only.
+        {"[Config.outcbConfigEstilo_Items]\nCount=3000000\nItem0=A\nItem1=B\n",
+         {QStringLiteral("A"), QStringLiteral("B")}},
+        {"[Config.outcbConfigEstilo_Items]\nCount=2147483647\n", kBuiltInThemes},
     };
     for (const auto &c : cases) {
         m_controls.estilos = kBuiltInThemes;

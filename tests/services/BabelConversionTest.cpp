@@ -71,6 +71,30 @@ TEST_F(Conversion, GpxConvertsToKmlAndLogsTheCommand) {
     EXPECT_FALSE(QFileInfo::exists(m_folder.file(QStringLiteral("cache/convert.cmd"))));
 }
 
+TEST_F(Conversion, AnOutputThatIsTheInputFileIsRefusedAndNothingRuns) {
+    const QString source =
+        m_folder.copyFixture(QStringLiteral("ruta.gpx"), QStringLiteral("r.GPX"));
+    const QByteArray before = testsupport::readBytes(source);
+    ASSERT_TRUE(QFile::link(source, m_folder.file(QStringLiteral("link.GPX"))));
+    for (const QString &output : {source, m_folder.file(QStringLiteral("cache/../r.GPX")),
+                                  m_folder.file(QStringLiteral("link.GPX"))}) {
+        SCOPED_TRACE(output.toStdString());
+        m_host.logLines.clear();
+        const auto result =
+            services::ConvertirFichero(m_folder.settings(), m_host, source, output, kGpx);
+        EXPECT_TRUE(result.refused);
+        EXPECT_FALSE(result.converted);
+        EXPECT_EQ(result.reason, QStringLiteral("Error; El fichero de salida es el mismo que el de "
+                                                "entrada: un fichero no se convierte sobre sí "
+                                                "mismo."));
+        EXPECT_TRUE(result.commandLine.isEmpty());
+        EXPECT_EQ(m_host.logLines, QStringList{result.reason});
+        EXPECT_EQ(testsupport::readBytes(source), before);
+    }
+    EXPECT_TRUE(services::isSameFile(source, source));
+    EXPECT_FALSE(services::isSameFile(source, m_folder.file(QStringLiteral("r.gpx"))));
+}
+
 TEST_F(Conversion, DebugModeSavesTheCommandAsConvertCmd) {
     const QString source =
         m_folder.copyFixture(QStringLiteral("ruta.gpx"), QStringLiteral("r.gpx"));

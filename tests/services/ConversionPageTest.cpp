@@ -117,6 +117,43 @@ TEST_F(ConversionPageTest, ConvertingAGpxToKmlWritesTheFileAndShowsTheCommandAsS
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), command + QStringLiteral("\r\n"));
 }
 
+TEST_F(ConversionPageTest, ConvertingAGpxOntoItselfIsRefusedAndTheFileKeepsItsData) {
+    const QString input = fixture("ruta.gpx", QStringLiteral("RUTA.GPX"));
+    QFile original(input);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    TFMain &w = start();
+    w._edtFileName->setText(input);
+    choose(w, kGpx);
+    EXPECT_EQ(w._edtFicheroSalida->text(), input);
+    m_dialogs->messages.clear();
+
+    w._btnConvert->click();
+    EXPECT_EQ(m_dialogs->messageTexts(),
+              QStringList({QStringLiteral("Error; El formato de entrada y de salida parecen ser "
+                                          "el mismo."),
+                           QStringLiteral("Error; El fichero de salida es el mismo que el de "
+                                          "entrada: un fichero no se convierte sobre sí mismo.")}));
+    EXPECT_EQ(lastMessage()->type, platform::MessageType::Error);
+    ASSERT_TRUE(original.seek(0));
+    EXPECT_EQ(original.readAll(), before);
+    EXPECT_EQ(w.mmOutput->toPlainText(), QStringLiteral("Comando utilizado..."));
+}
+
+TEST_F(ConversionPageTest, AFormatTypedInOtherLetterCaseConvertsAsTheListedOne) {
+    const QString input = fixture("ruta.gpx", QStringLiteral("ruta.gpx"));
+    TFMain &w = start();
+    w._edtFileName->setText(input);
+    type(w, kKml.toLower());
+    EXPECT_TRUE(m_dialogs->messages.empty()) << m_dialogs->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(w._edtFicheroSalida->text(), folder() + QStringLiteral("ruta.KML"));
+
+    w._btnConvert->click();
+    ASSERT_NE(lastMessage(), nullptr);
+    EXPECT_EQ(lastMessage()->text, QStringLiteral("El fichero se ha convertido correctamente."));
+    EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("ruta.KML")));
+}
+
 TEST_F(ConversionPageTest, AConversionWhoseOutputNeverAppearsWarnsAndEmptiesTheMemo) {
     const QString input = fixture("ruta.gpx", QStringLiteral("ruta.gpx"));
     TFMain &w = start();

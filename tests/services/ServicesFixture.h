@@ -52,7 +52,7 @@ public:
 
     services::ConversionSettings
     settings(const QString &babel = QStringLiteral("/usr/bin/gpsbabel"), bool debug = false) const {
-        return {path(), babel, debug};
+        return {path(), babel, debug, path() + QStringLiteral("cache/")};
     }
 
 private:

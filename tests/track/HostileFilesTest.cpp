@@ -127,4 +127,39 @@ TEST_F(HostileFilesTest, TimesWithAZoneOffsetKeepTheirWholeTextAndInstant) {
     }
 }
 
+TEST_F(HostileFilesTest, EveryEncodingTheSystemKnowsIsRead) {
+    const struct {
+        const char *encoding;
+        QByteArray name; // the track name in that encoding
+        const char *utf8;
+    } cases[] = {
+        {"ISO-8859-15", "Precio \xA4", "Precio €"},
+        {"windows-1250",
+         "\xA3\xF3"
+         "d\x9F",
+         "Łódź"},
+        {"KOI8-R", "\xE4\xCF\xD2\xCF\xC7\xC1", "Дорога"},
+        {"iso-8859-7", "\xE4\xF1\xFC\xEC\xEF\xF2", "δρόμος"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const QByteArray doc = QByteArray("<?xml version=\"1.0\" encoding=\"") + c.encoding +
+                               "\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                               "version=\"1.1\" creator=\"e\"><trk><name>" +
+                               c.name +
+                               "</name><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>\n";
+        open(write("encoded.gpx", doc));
+        ASSERT_TRUE(host.errors.isEmpty()) << host.logTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(form.cdsTrack.fieldByName(QStringLiteral("name")), QString::fromUtf8(c.utf8));
+        EXPECT_EQ(form.cdsPoints.recordCount(), 1);
+    }
+    // An encoding no one knows, and bytes that are no text in the one declared.
+    for (const char *bad : {"x-no-such-encoding\"?><gpx", "EUC-JP\"?><gpx>\x8E\xFF"}) {
+        open(write("encoded.gpx",
+                   QByteArray("<?xml version=\"1.0\" encoding=\"") + bad + " version=\"1.1\"/>\n"));
+        EXPECT_FALSE(form.cdsPoints.active()) << bad;
+        EXPECT_EQ(host.errors.size(), 1);
+    }
+}
+
 } // namespace

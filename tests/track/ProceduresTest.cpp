@@ -121,6 +121,31 @@ TEST(BorrarFicheros, StarDotStarTakesEverythingWithOrWithoutADot) {
     EXPECT_TRUE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+TEST(BorrarFicheros, LinksOutOfTheFolderAreNeverFollowed) {
+    QTemporaryDir tmp;
+    const QString cache = tmp.path() + QStringLiteral("/cache");
+    const QString outside = tmp.path() + QStringLiteral("/home");
+    QDir().mkpath(cache + QStringLiteral("/sub"));
+    QDir().mkpath(outside + QStringLiteral("/docs"));
+    for (const char *name : {"/keep.kml", "/notes.txt", "/docs/thesis.kml"})
+        touch(outside + QLatin1String(name));
+    touch(cache + QStringLiteral("/sub/old.kml"));
+    ASSERT_TRUE(QFile::link(outside, cache + QStringLiteral("/home")));
+    ASSERT_TRUE(
+        QFile::link(outside + QStringLiteral("/keep.kml"), cache + QStringLiteral("/k.kml")));
+
+    for (const char *extension : {"kml", "*.*"}) {
+        SCOPED_TRACE(extension);
+        EXPECT_TRUE(BorrarFicheros(cache, QString::fromLatin1(extension), true, false));
+        EXPECT_FALSE(QFile::exists(cache + QStringLiteral("/sub/old.kml")));
+        for (const char *name : {"/keep.kml", "/notes.txt", "/docs/thesis.kml"})
+            EXPECT_TRUE(QFile::exists(outside + QLatin1String(name))) << name;
+    }
+    // The links themselves were cleaned away with the rest.
+    EXPECT_FALSE(QFileInfo(cache + QStringLiteral("/k.kml")).isSymLink());
+    EXPECT_FALSE(QFileInfo(cache + QStringLiteral("/home")).isSymLink());
+}
+
 TEST(BorrarFicheros, MissingFolderGivesFalseAndTouchesNothing) {
     QTemporaryDir tmp;
     EXPECT_FALSE(

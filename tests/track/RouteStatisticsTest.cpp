@@ -2,9 +2,11 @@
 
 #include "platform/Errors.h"
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -92,9 +94,28 @@ TEST(RouteScale, TruncatesTowardZero) {
     const struct {
         double degrees;
         int scaled;
-    } cases[] = {{0.00004, 0}, {-0.00004, 0}, {41.12345, 411234}, {-3.70379, -37037}, {0.0001, 1}};
+    } cases[] = {{0.00004, 0},
+                 {-0.00004, 0},
+                 {41.12345, 411234},
+                 {-3.70379, -37037},
+                 {0.0001, 1},
+                 // Beyond an int of diagram units: saturated, never undefined.
+                 {724560.321, std::numeric_limits<int>::max()},
+                 {-1e300, std::numeric_limits<int>::min()},
+                 {std::nan(""), 0}};
     for (const auto &c : cases)
         EXPECT_EQ(track::escalarCoordenada(c.degrees), c.scaled) << c.degrees;
+}
+
+TEST(RouteScale, CoordinatesOnTheGlobe) {
+    for (double ok : {-90.0, 0.0, 90.0})
+        EXPECT_TRUE(track::latitudValida(ok)) << ok;
+    for (double bad : {-90.0001, 90.0001, 724560.321, std::nan("")})
+        EXPECT_FALSE(track::latitudValida(bad)) << bad;
+    for (double ok : {-180.0, 179.99, 180.0})
+        EXPECT_TRUE(track::longitudValida(ok)) << ok;
+    for (double bad : {-180.5, 180.0001, 724560.321, std::nan("")})
+        EXPECT_FALSE(track::longitudValida(bad)) << bad;
 }
 
 TEST(RouteScale, BoundsStartFromTheFirstPointInEveryHemisphere) {

@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include "ReadOnlyFolder.h"
+
 #include "platform/Ribbon.h"
 #include "track/Procedures.h"
 
@@ -84,6 +86,63 @@ TEST_F(MainWindowTest, ClosingWithYesWritesTheSettingsAndRemovesTheCache) {
                              "cbConfigUpdateInicio_Checked=True", "Visible=0", "FormVersion=0"})
         EXPECT_TRUE(ini.contains(QString::fromUtf8(line))) << line << "\n" << ini.toStdString();
     EXPECT_FALSE(ini.contains(QStringLiteral("edtBabel_Text")));
+}
+
+/// An installed program: its folder holds what the program reads and cannot be written.
+class ReadOnlyProgramTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(m_home.isValid());
+        setenv("XDG_CONFIG_HOME", qPrintable(m_home.path() + QStringLiteral("/config")), 1);
+        setenv("XDG_CACHE_HOME", qPrintable(m_home.path() + QStringLiteral("/cache")), 1);
+        QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"), folder() + "GpxDS.dll");
+        QFile::copy(QStringLiteral(TEST_DATA_DIR "/two-points.gpx"), track());
+        m_readOnly = std::make_unique<ReadOnlyFolder>(m_folder.path());
+        if (!m_readOnly->ok())
+            GTEST_SKIP() << "no way to make a folder read-only here";
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        m_configReadOnly.reset();
+        m_readOnly.reset();
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_CACHE_HOME");
+    }
+    QString config() const { return m_home.path() + QStringLiteral("/config/Vortelan/"); }
+    QString track() const { return m_home.path() + QStringLiteral("/two-points.gpx"); }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<ReadOnlyFolder> m_readOnly, m_configReadOnly;
+};
+
+TEST_F(ReadOnlyProgramTest, SettingsTemplateAndCacheGoToTheUsersFoldersAndLoadsWork) {
+    TFMain &w = start();
+    EXPECT_EQ(DirCache(), m_home.path() + QStringLiteral("/cache/Vortelan/cache/"));
+    EXPECT_TRUE(QFileInfo(DirCache()).isDir());
+    w.CargarTrack(track());
+    EXPECT_TRUE(m_dialogs->messages.empty()) << m_dialogs->messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(FormData->cdsPoints.active());
+    EXPECT_TRUE(QFile::exists(config() + QStringLiteral("Custom.ini")));
+
+    closeAnswering(platform::Yes);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(readFile(config() + QStringLiteral("Vortelan.ini"))
+                    .contains(QStringLiteral("Idioma=en.lng")));
+    EXPECT_FALSE(QFileInfo::exists(DirCache()));
+    EXPECT_FALSE(QFile::exists(iniFile()));
+}
+
+TEST_F(ReadOnlyProgramTest, ASettingsFileThatCannotBeWrittenAtCloseIsShownAndTheWindowCloses) {
+    TFMain &w = start();
+    m_configReadOnly = std::make_unique<ReadOnlyFolder>(config());
+    ASSERT_TRUE(m_configReadOnly->ok());
+    closeAnswering(platform::Yes);
+    ASSERT_EQ(m_dialogs->messages.size(), 2u) << m_dialogs->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(m_dialogs->messages[1].text,
+              QStringLiteral("Unable to write to ") + config() + QStringLiteral("Vortelan.ini."));
+    EXPECT_EQ(m_dialogs->messages[1].type, platform::MessageType::Error);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(MainWindowTest, SettingsWrittenByOneRunAreReadBackByTheNext) {

@@ -148,6 +148,37 @@ TEST_F(TrackDiagramTest, BadNumberEndsTheBuildAndRestoresTheSeparator) {
     platform::FormatSettings::programWide().decimalSeparator = QLatin1Char('.');
 }
 
+TEST_F(TrackDiagramTest, CoordinateOffTheGlobeEndsTheBuildNamingThePoint) {
+    const struct {
+        Row bad;
+        const char *message;
+    } cases[] = {
+        {{"41", "724560.321", "1", ""},
+         "El punto 2 tiene una longitud fuera de rango: 724560.321. La longitud debe estar "
+         "entre -180 y 180."},
+        {{"90.5", "2", "1", ""},
+         "El punto 2 tiene una latitud fuera de rango: 90.5. La latitud debe estar entre -90 "
+         "y 90."},
+        {{"-1e10", "-1e10", "1", ""},
+         "El punto 2 tiene una latitud fuera de rango: -1e10. La latitud debe estar entre -90 "
+         "y 90."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        TFMain &w = start();
+        form().cdsPoints.emptyDataSet();
+        fill({{"-90", "180", "1", ""}, c.bad});
+        try {
+            w.CrearGraficoRuta();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::ConvertError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_FALSE(w.sgTrack->isUpdating());
+        EXPECT_TRUE(w.pList->isEmpty());
+    }
+}
+
 TEST_F(TrackDiagramTest, TogglesNeverLeaveBothStylesOff) {
     TFMain &w = build(kThreePoints);
     QAction *lineas = w.action(QStringLiteral("ActionVerConLineas"));

@@ -22,7 +22,6 @@
 namespace {
 
 const QString kOpenError = QStringLiteral("Error al abrir el fichero de track.\r\n<%1>");
-const QString kBadTrack = QStringLiteral("Fichero de track incorrecto.");
 
 /// A started main window whose program folder holds the GPX transformation.
 class TrackLoadTest : public MainWindowTest {
@@ -191,6 +190,8 @@ TEST_F(TrackLoadTest, UnreadableFilesShowTheirMessagesAndLeaveTheWindowUsable) {
         {"text.gpx", "this is not XML at all\n"},
         {"truncated.gpx", "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"x\">\n"
                           " <trk><name>a</name><trkseg>\n  <trkpt lat=\"42.1\" lon=\"1."},
+        {"cutletter.gpx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" "
+                          "creator=\"x\">\n <trk><name>Cam\xC3"},
     };
     const QString good = track();
     for (const auto &c : cases) {
@@ -203,8 +204,14 @@ TEST_F(TrackLoadTest, UnreadableFilesShowTheirMessagesAndLeaveTheWindowUsable) {
             file = writeTrack(name, c.content);
         m_dialogs->messages.clear();
 
+        // One message per failed load, dropped or opened.
         w->TratarDropFiles({file});
-        EXPECT_EQ(m_dialogs->messageTexts(), QStringList({kOpenError.arg(file), kBadTrack}));
+        EXPECT_EQ(m_dialogs->messageTexts(), QStringList({kOpenError.arg(file)}));
+        m_dialogs->messages.clear();
+        if (QFileInfo::exists(file)) {
+            openWithCommand(file);
+            EXPECT_EQ(m_dialogs->messageTexts(), QStringList({kOpenError.arg(file)}));
+        }
         EXPECT_TRUE(log().contains(QStringLiteral("\nERROR: ")));
         EXPECT_FALSE(log().endsWith(QStringLiteral("Iniciar el Query a IBPIndex...")));
         EXPECT_FALSE(FormData->cdsPoints.active());
