@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a given time.
 #   tools/fuzz.sh [SECONDS] [TARGET...]     default: 60 seconds each, every target
-# Targets: fuzz_gpx fuzz_language fuzz_settings fuzz_transformation fuzz_datetime
+# Targets: fuzz_gpx fuzz_language fuzz_settings fuzz_transformation fuzz_datetime fuzz_version
+#          fuzz_ibpreply
 # Corpora grow in build-fuzz/corpus/TARGET (seeded from the test fixtures); crashes land in
 # build-fuzz/crashes/TARGET. Not part of CI's run.
 set -euo pipefail
@@ -10,7 +11,8 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_gpx fuzz_language fuzz_settings fuzz_transformation fuzz_datetime)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_gpx fuzz_language fuzz_settings fuzz_transformation fuzz_datetime
+  fuzz_version fuzz_ibpreply)
 
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   sudo_cmd=()
@@ -46,6 +48,9 @@ seed_texts fuzz_settings $'[Config]\nFormVersion=0\nFlags=0\nShowCmd=1\nPixelsPe
   $'[Config]\nTema=x\n[config.OUTCBCONFIGESTILO_ITEMS]\nCount=2\nItem1="\'q\'"\n'
 seed_texts fuzz_datetime 2010-12-05T10:00:00Z 2010-12-05T10:00:00+01:00 2010-12-05T10:00:00.5-14:00 \
   2010-12-05 2010-12-05T24:00:00Z 2010-02-30T10:00:00Z abc
+seed fuzz_ibpreply tests/services/data/ibp_*.html
+seed_texts fuzz_version $'// VERSION: 1.4.0.67\r\n// AUTHOR: Vortelan\r\n// WEB: http://127.0.0.1/\r\n// DATE: 05/12/2010\r\n// AVISO: x\r\n// AVISOWEB: http://127.0.0.1/n\r\n' \
+  $'// version: 1.4\n// DATE:\n' $'\xef\xbb\xbf// VERSION: 2147483648.1.1.1\n'
 
 status=0
 for t in "${targets[@]}"; do

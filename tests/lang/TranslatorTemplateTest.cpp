@@ -10,6 +10,7 @@
 
 #include <QDir>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -128,17 +129,22 @@ TEST_F(TranslatorTemplateTest, FormsGetSectionsInOrderAndUnnamedFormsNone) {
     EXPECT_LT(combos.indexOf("[FB]"), combos.indexOf("[FA]"));
 }
 
-TEST_F(TranslatorTemplateTest, AnUnwritableProgramFolderRaisesTheWriteError) {
+TEST_F(TranslatorTemplateTest, AnUnwritableTemplateFolderRaisesTheWriteError) {
+    // A program folder that cannot be written sends the template to the user's configuration
+    // folder; here neither can be written.
     const QString missing = path(QStringLiteral("no/such/folder/"));
     platform::setProgramFileOverride(missing + QStringLiteral("Vortelan"));
+    setenv("XDG_CONFIG_HOME", qPrintable(path(QStringLiteral("no/config"))), 1);
     FakeForm form;
     try {
         FillCustomIni({&form});
-        FAIL() << "no error";
+        ADD_FAILURE() << "no error";
     } catch (const platform::Exception &e) {
         EXPECT_EQ(QString::fromUtf8(e.what()),
-                  QStringLiteral("Unable to write to ") + missing + QStringLiteral("Custom.ini"));
+                  QStringLiteral("Unable to write to ") + path(QStringLiteral("no/config")) +
+                      QStringLiteral("/Vortelan/Custom.ini"));
     }
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(TranslatorTemplateTest, AComboBoxFileThatCannotBeSavedRaises) {
