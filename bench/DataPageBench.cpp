@@ -4,7 +4,7 @@
 //
 //   bench_datapage [--points N] [--file TRACK.gpx]      (QT_QPA_PLATFORM=offscreen works)
 
-#include "platform/ProgramFolder.h"
+#include "BenchWindow.h"
 #include "track/FormData.h"
 #include "ui/FormMain.h"
 
@@ -34,7 +34,6 @@ double secondsOf(const std::function<void()> &work) {
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("VORTELAN_UPDATE_HOST", "127.0.0.1:1"); // the window's update check stays here
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     int points = 1000000;
@@ -45,28 +44,11 @@ int main(int argc, char **argv) {
         else if (args[i] == QLatin1String("--file"))
             track = args[i + 1];
     }
-    QTemporaryDir folder;
-    const QString programFolder = folder.path() + QLatin1Char('/');
-    platform::setProgramFileOverride(programFolder + QStringLiteral("Vortelan"));
-    for (const char *name : {"GpxDS.dll", "DataCnv.s3db"})
-        QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/") + QLatin1String(name),
-                    programFolder + QLatin1String(name));
-    if (track.isEmpty()) {
-        track = programFolder + QStringLiteral("track.gpx");
-        std::printf("generating %d points...\n", points);
-        std::fflush(stdout);
-        if (QProcess::execute(QStringLiteral("python3"),
-                              {QStringLiteral(BENCH_SOURCE_DIR "/make_track.py"),
-                               QString::number(points), track}) != 0)
-            return 1;
-    }
-
-    auto window = std::make_unique<TFMain>();
-    FMain = window.get();
-    auto formData = std::make_unique<TFormData>(*window);
-    FormData = formData.get();
-    window->dataFormCreated(*formData);
-    window->setArguments({programFolder + QStringLiteral("Vortelan")});
+    BenchWindow bench;
+    track = bench.track(track, points);
+    if (track.isEmpty())
+        return 1;
+    TFMain *window = &bench.window();
     window->show();
     QCoreApplication::processEvents();
 
@@ -86,9 +68,5 @@ int main(int argc, char **argv) {
     std::printf("points %d\nload (CargarTrack) %.3f s\nfirst paint of the table %.4f s\n"
                 "scroll to the last row and paint %.4f s\n",
                 window->DBGrid1->model()->rowCount(), load, show, last);
-    formData.reset();
-    FormData = nullptr;
-    window.reset();
-    FMain = nullptr;
     return 0;
 }

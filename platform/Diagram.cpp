@@ -27,7 +27,8 @@ constexpr double BitmapMaxPixels = 64.0 * 1024 * 1024;
 
 } // namespace
 
-Diagram::Diagram(QWidget *parent) : QWidget(parent), m_model(this, this) {
+Diagram::Diagram(QWidget *parent)
+    : QWidget(parent), m_model(this, this), m_longLineLimit(DiagramRenderer::DefaultLongLineLimit) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -142,7 +143,14 @@ void Diagram::paintEvent(QPaintEvent *event) {
     painter.fillRect(clip, m_background);
     if (m_showGrid)
         DiagramRenderer::drawGrid(painter, viewTransform(), clip, m_background);
-    DiagramRenderer(m_model, viewTransform(), painter, clip, m_mask).draw();
+    DiagramRenderer renderer(m_model, viewTransform(), painter, clip, m_mask);
+    renderer.setLongLineLimit(m_longLineLimit);
+    renderer.draw();
+}
+
+void Diagram::setLongLineLimit(int vertices) {
+    m_longLineLimit = vertices > 0 ? vertices : std::numeric_limits<int>::max();
+    repaintAll();
 }
 
 // --- view ------------------------------------------------------------------------------------
@@ -261,7 +269,9 @@ void Diagram::drawGraph(QPainter &painter, const QRect &target) const {
     t.dx = target.x() + (target.width() - b.w * s) / 2 - b.x * s;
     t.dy = target.y() + (target.height() - b.h * s) / 2 - b.y * s;
     DiagramPixelMask mask;
-    DiagramRenderer(m_model, t, painter, target, mask).draw();
+    DiagramRenderer renderer(m_model, t, painter, target, mask);
+    renderer.setLongLineLimit(m_longLineLimit);
+    renderer.draw();
 }
 
 void Diagram::saveAsBitmap(const QString &fileName) const {

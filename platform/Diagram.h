@@ -94,6 +94,11 @@ public:
     /// kept and centred; paints no background.
     void drawGraph(QPainter &painter, const QRect &target) const;
 
+    /// Lines with more vertices in view than this are stroked in pieces, which is much faster
+    /// and changes only a few anti-aliased edge pixels; 0 or less strokes them whole.
+    int longLineLimit() const { return m_longLineLimit; }
+    void setLongLineLimit(int vertices);
+
     QSize sizeHint() const override { return {400, 300}; }
 
 signals:
@@ -155,6 +160,7 @@ private:
     DiagramNode *m_dragNode = nullptr;
     QRect m_dragNodeStart;
 
+    int m_longLineLimit;
     mutable DiagramPixelMask m_mask;
 };
 

@@ -17,6 +17,7 @@ constexpr int HandleSize = 5;       // pixels
 // The pixel mask reaches this far beyond the clip, so that a node partly inside is skipped or
 // drawn alike whether the whole view or only an area around it is drawn.
 constexpr int MaskMargin = 64;
+constexpr int PieceVertices = 64; // vertices of one piece of a long line
 
 // Rounds down by truncating a shifted value: std::floor is a library call on baseline x86-64.
 // Valid for the device coordinates drawn here, which lie near the clip rectangle.
@@ -58,11 +59,12 @@ bool clipSegment(QPointF &a, QPointF &b, const QRectF &r) {
 
 /// Collects a polyline in device units, cut to a guard rectangle (far-away coordinates
 /// overflow the raster engine), dropping vertices that stay in the last kept one's pixel.
+/// Runs longer than `pieceLimit` vertices are stroked in pieces.
 class PolylineWriter {
 public:
-    PolylineWriter(QPainter &painter, const QRectF &guard)
+    PolylineWriter(QPainter &painter, const QRectF &guard, int pieceLimit)
         : m_painter(painter), m_guard(guard), m_x1(guard.left()), m_y1(guard.top()),
-          m_x2(guard.right()), m_y2(guard.bottom()) {}
+          m_x2(guard.right()), m_y2(guard.bottom()), m_pieceLimit(pieceLimit) {}
 
     /// Segments come in order; each starts where the one before ended.
     void segment(const QPointF &a, const QPointF &b) {
@@ -98,8 +100,11 @@ public:
         if (!m_open)
             return;
         keepLast();
-        if (m_points.size() >= 2)
-            m_painter.drawPolyline(m_points.data(), static_cast<int>(m_points.size()));
+        const int count = static_cast<int>(m_points.size());
+        if (count > m_pieceLimit)
+            drawInPieces(m_points.data(), count);
+        else if (count >= 2)
+            m_painter.drawPolyline(m_points.data(), count);
         m_points.clear();
         m_open = false;
     }
@@ -107,6 +112,16 @@ public:
 private:
     static bool same(const QPointF &p, const QPointF &q) {
         return p.x() == q.x() && p.y() == q.y();
+    }
+
+    // A wide anti-aliased stroke of many vertices overflows the rasteriser's cell pool, which
+    // then goes over the whole outline again for every band it splits off: its cost grows
+    // with the square of the line's length. Pieces that share their end vertices cover the
+    // same pixels, round caps standing in for round joins; only anti-aliased edge pixels where
+    // two pieces overlap come out a little more opaque.
+    void drawInPieces(const QPointF *points, int count) {
+        for (int first = 0; first < count - 1; first += PieceVertices - 1)
+            m_painter.drawPolyline(points + first, std::min(PieceVertices, count - first));
     }
 
     bool inside(const QPointF &p) const {
@@ -134,6 +149,7 @@ private:
     QPainter &m_painter;
     QRectF m_guard;
     double m_x1, m_y1, m_x2, m_y2;
+    int m_pieceLimit;
     std::vector<QPointF> m_points;
     bool m_open = false;
     QPoint m_lastPixel;
@@ -269,7 +285,7 @@ void DiagramRenderer::drawLink(const DiagramRecord &r, const DiagramPolyline &li
     const double margin = width / 2 + 2;
     const QRectF guard = QRectF(m_clip).adjusted(-margin, -margin, margin, margin);
     const QPointF g1 = m_t.unmap(guard.topLeft()), g2 = m_t.unmap(guard.bottomRight());
-    PolylineWriter writer(m_painter, guard);
+    PolylineWriter writer(m_painter, guard, m_longLineLimit);
     const QPoint *p = line.points().data();
     for (int c = 0, chunks = line.chunkCount(); c < chunks; ++c) {
         const DiagramBox &b = line.chunkBox(c);

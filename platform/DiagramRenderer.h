@@ -30,6 +30,11 @@ public:
     static void drawGrid(QPainter &painter, const DiagramTransform &transform, const QRect &clip,
                          const QColor &background);
 
+    /// Lines with more vertices in view than this are stroked in pieces: much faster for long
+    /// wide lines, the same pixels but for a few anti-aliased edge pixels.
+    static constexpr int DefaultLongLineLimit = 2048;
+    void setLongLineLimit(int vertices) { m_longLineLimit = vertices; }
+
 private:
     enum class Shape { Dot, Square, Full };
     struct NodeStyle {
@@ -57,6 +62,7 @@ private:
     QRect m_clip;
     DiagramPixelMask &m_mask;
 
+    int m_longLineLimit = DefaultLongLineLimit;
     bool m_haveStyle = false;
     NodeStyle m_style{};
     Shape m_shape = Shape::Full;

@@ -1,0 +1,183 @@
+// The track views of a loaded fixture track, grabbed as the user sees them and compared pixel
+// for pixel with pictures taken before: drawing may get faster, never different.
+// VORTELAN_UPDATE_GOLDEN=1 rewrites the pictures (look at them before committing).
+#include "MainWindowFixture.h"
+
+#include "platform/Diagram.h"
+#include "ui/ProfileChart.h"
+#include "ui/TrackNode.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <functional>
+
+namespace {
+
+QString goldenPath(const char *name) {
+    return QStringLiteral(TEST_DATA_DIR "/pixels/") + QLatin1String(name) + QStringLiteral(".png");
+}
+
+QImage grabbed(QWidget *widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+/// How many pixels differ; all of them when the sizes differ.
+int differingPixels(const QImage &a, const QImage &b) {
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+::testing::AssertionResult looksAsBefore(const QImage &actual, const char *name) {
+    const QString golden = goldenPath(name);
+    if (qEnvironmentVariableIntValue("VORTELAN_UPDATE_GOLDEN") == 1) {
+        QDir().mkpath(QFileInfo(golden).path());
+        actual.save(golden);
+        return ::testing::AssertionSuccess();
+    }
+    const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
+    if (expected.isNull())
+        return ::testing::AssertionFailure() << "no picture " << golden.toStdString();
+    if (expected == actual)
+        return ::testing::AssertionSuccess();
+    const QString saved = QDir(QCoreApplication::applicationDirPath())
+                              .filePath(QLatin1String(name) + QStringLiteral(".actual.png"));
+    actual.save(saved);
+    if (expected.size() != actual.size())
+        return ::testing::AssertionFailure()
+               << name << ": size " << actual.width() << "x" << actual.height() << ", expected "
+               << expected.width() << "x" << expected.height() << " (" << saved.toStdString()
+               << ")";
+    return ::testing::AssertionFailure() << name << ": " << differingPixels(actual, expected)
+                                         << " pixels differ (" << saved.toStdString() << ")";
+}
+
+} // namespace
+
+class ViewPixelsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
+                                folder() + QStringLiteral("GpxDS.dll")));
+        const QString track = folder() + QStringLiteral("pixels.gpx");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/pixels.gpx"), track));
+        w = &start();
+        w->resize(1100, 800);
+        settle();
+        w->CargarTrack(track);
+        settle();
+        ASSERT_EQ(w->pList->size(), 400);
+    }
+
+    /// Shows a page of the central pages and grabs one of its views.
+    QImage shown(QWidget *page, QWidget *view) {
+        w->pcCentral->setCurrentWidget(page);
+        settle();
+        return grabbed(view);
+    }
+
+    /// Zooms by `factor` about the widget position of point `index`.
+    void zoomAbout(int index, int factor) {
+        const QPointF at = w->sgTrack->mapFromDiagram(w->pList->at(index)->Center());
+        w->sgTrack->setZoomAt(w->sgTrack->zoom() * factor, at);
+    }
+
+    /// What the screen shows of a widget, as it was last painted there.
+    QImage onScreen(QWidget *view) {
+        settle();
+        const QPoint at = view->mapTo(w, QPoint(0, 0));
+        return w->screen()
+            ->grabWindow(w->winId(), at.x(), at.y(), view->width(), view->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    void mouse(QEvent::Type type, const QPointF &at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, w->sgTrack->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w->sgTrack, &event);
+    }
+
+    TFMain *w = nullptr;
+};
+
+TEST_F(ViewPixelsTest, DiagramDrawsAsBeforeAtEveryZoomAndStyle) {
+    QAction *points = w->action(QStringLiteral("ActionVerConPuntos"));
+    QAction *lines = w->action(QStringLiteral("ActionVerConLineas"));
+    QAction *grid = w->action(QStringLiteral("ActionVerGrid"));
+    const struct Case {
+        const char *name;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"diagram-lines-fitted", [] {}},
+        {"diagram-lines-deep", [&] { zoomAbout(200, 12); }},
+        {"diagram-lines-deeper", [&] { zoomAbout(120, 60); }},
+        {"diagram-points-fitted", [&] { points->trigger(); }},
+        {"diagram-points-deep", [&] { zoomAbout(200, 12); }},
+        {"diagram-both-deep", [&] { lines->trigger(); }},
+        {"diagram-both-grid", [&] { grid->trigger(); }},
+        {"diagram-both-wheel",
+         [&] {
+             w->sgTrack->zoomGraph();
+             zoomAbout(300, 3);
+             const QPoint at = w->sgTrack->mapFromDiagram(w->pList->at(300)->Center()).toPoint();
+             bool handled = false;
+             w->sgTrackMouseWheelUp(w->sgTrack->mapToGlobal(at), &handled);
+             w->sgTrackMouseWheelUp(w->sgTrack->mapToGlobal(at), &handled);
+             EXPECT_TRUE(handled);
+         }},
+    };
+    for (const Case &c : cases) {
+        c.prepare();
+        const QImage shownNow = shown(w->tsGraficoRuta, w->sgTrack);
+        EXPECT_TRUE(looksAsBefore(shownNow, c.name));
+        // Long lines are stroked in pieces; force that on the fixture's line.
+        w->sgTrack->setLongLineLimit(2);
+        const QImage inPieces = shown(w->tsGraficoRuta, w->sgTrack);
+        w->sgTrack->setLongLineLimit(platform::Diagram().longLineLimit());
+        // Only a few anti-aliased edge pixels where pieces overlap may change.
+        EXPECT_LE(differingPixels(inPieces, shownNow), inPieces.width() * inPieces.height() / 20000)
+            << c.name;
+    }
+}
+
+TEST_F(ViewPixelsTest, GraphsAndProfileDrawAsBefore) {
+    EXPECT_TRUE(looksAsBefore(shown(w->tsGraficoRuta, w->sgAltura), "graph-altitude"));
+    EXPECT_TRUE(looksAsBefore(shown(w->tsGraficoRuta, w->sgVelocidad), "graph-speed"));
+    w->MarcarPuntoGraficos(150);
+    EXPECT_TRUE(looksAsBefore(shown(w->tsGraficoRuta, w->pnlGraficosAux), "graphs-marked"));
+    EXPECT_TRUE(looksAsBefore(shown(w->tsPerfil, w->dbchtPerfil), "profile"));
+}
+
+TEST_F(ViewPixelsTest, DraggingTheViewShowsWhatADrawingFromScratchShows) {
+    w->pcCentral->setCurrentWidget(w->tsGraficoRuta);
+    w->action(QStringLiteral("ActionVerConPuntos"))->trigger();
+    w->sgTrack->setCommandMode(platform::DiagramCommandMode::Pan);
+    const char *names[] = {"diagram-drag-fitted", "diagram-drag-deep"};
+    for (int depth = 0; depth < 2; ++depth) {
+        if (depth == 1)
+            zoomAbout(250, 9);
+        QPointF at(300, 200);
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        const QPointF steps[] = {{37, 23}, {-80, 5}, {0.5, -12}, {120, 0}};
+        for (const QPointF &step : steps) {
+            at += step;
+            mouse(QEvent::MouseMove, at, Qt::LeftButton);
+            onScreen(w->sgTrack);
+        }
+        mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+        const QImage shown = onScreen(w->sgTrack);
+        EXPECT_TRUE(looksAsBefore(shown, names[depth]));
+        EXPECT_TRUE(shown == grabbed(w->sgTrack)) << names[depth];
+    }
+}
