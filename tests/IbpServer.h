@@ -74,6 +74,8 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.push_back({int(delay.count()), body.toStdString()});
     }
+    /// Holds every answer until this many posts have arrived; their delays count from then.
+    void holdAnswersUntilPosts(int count) { m_holdUntilPosts = count; }
     /// Lets every silent answer go.
     void release() { m_release = true; }
 
@@ -118,6 +120,8 @@ private:
                 m_queue.erase(m_queue.begin());
             }
         }
+        while (!m_release && int(posts().size()) < m_holdUntilPosts)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const auto until =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.delayMs);
         while (!m_release && std::chrono::steady_clock::now() < until)
@@ -150,6 +154,7 @@ private:
     int m_port = 0;
     std::atomic<Mode> m_mode{Mode::Reply};
     std::atomic<int> m_delayMs{0};
+    std::atomic<int> m_holdUntilPosts{0};
     std::atomic<bool> m_release{false};
     mutable std::mutex m_mutex;
     std::string m_reply;

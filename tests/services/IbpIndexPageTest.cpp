@@ -23,10 +23,11 @@
 
 using testsupport::IbpServer;
 using testsupport::readBytes;
-using testsupport::ScopedEnv;
 using namespace std::chrono_literals;
 
 namespace {
+
+using testsupport::ScopedEnv;
 
 template <class Predicate> bool waitUntil(Predicate done, int ms = 10000) {
     QElapsedTimer clock;
@@ -53,7 +54,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
                                 folder() + QStringLiteral("GpxDS.dll")));
         m_server.setReply(readBytes(QStringLiteral(TEST_DATA_DIR "/ibp_reply.html")));
-        m_base.set(m_server.base().toUtf8());
+        pointAt(m_server.base());
         w = &start();
         w->resize(1000, 700);
         m_dialogs->messages.clear();
@@ -64,6 +65,10 @@ protected:
     }
 
     QString base() const { return m_server.base(); }
+    void pointAt(const QString &address) {
+        m_base.reset();
+        m_base = std::make_unique<ScopedEnv>("VORTELAN_IBPINDEX_BASE", address.toUtf8());
+    }
     QString trackFile() {
         const QString path = folder() + QStringLiteral("ruta.gpx");
         if (!QFileInfo::exists(path)) {
@@ -95,7 +100,7 @@ protected:
     }
 
     IbpServer m_server;
-    ScopedEnv m_base{"VORTELAN_IBPINDEX_BASE", QByteArray()};
+    std::unique_ptr<ScopedEnv> m_base;
     TFMain *w = nullptr;
 };
 
@@ -172,7 +177,7 @@ TEST_F(IbpIndexPageTest, FailuresEndQuietlyWithEmptyAddresses) {
                  {"the track deleted before the post", Deleted}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        m_base.set((c.kind == Refused ? closed : base()).toUtf8());
+        pointAt(c.kind == Refused ? closed : base());
         m_server.setMode(c.kind == Error500 ? IbpServer::Mode::Error500
                          : c.kind == Silent ? IbpServer::Mode::Silent
                                             : IbpServer::Mode::Reply);
@@ -209,6 +214,8 @@ TEST_F(IbpIndexPageTest, OfTwoLoadsTheRequestThatEndsLastDecides) {
     } cases[] = {{900ms, 0ms, 1}, {300ms, 1200ms, 2}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.decidingId);
+        // The delays count from the second post, so a slow load cannot reorder the ends.
+        m_server.holdAnswersUntilPosts(int(m_server.posts().size()) + 2);
         m_server.queueAnswer(c.firstDelay, reply(1));
         m_server.queueAnswer(c.secondDelay, reply(2));
         loadTrack();
