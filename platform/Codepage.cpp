@@ -4,28 +4,12 @@
 
 #include <QList>
 
+#include "platform/Iconv.h"
+
 #include <cerrno>
-#include <iconv.h>
 
 namespace platform {
 namespace {
-
-// One iconv conversion descriptor, closed on scope exit.
-class Iconv {
-public:
-    Iconv(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
-    ~Iconv() {
-        if (valid())
-            iconv_close(m_cd);
-    }
-    Iconv(const Iconv &) = delete;
-    Iconv &operator=(const Iconv &) = delete;
-    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return m_cd; }
-
-private:
-    iconv_t m_cd;
-};
 
 // Converts the whole input; `onInvalid` is called at each unconvertible unit and returns
 // how many input bytes to skip after writing its replacement into `out`.

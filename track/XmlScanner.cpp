@@ -1,6 +1,7 @@
 #include "track/XmlScanner.h"
 
 #include "platform/Errors.h"
+#include "platform/Iconv.h"
 
 #include <QString>
 
@@ -8,8 +9,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-
-#include <iconv.h>
 
 namespace track {
 namespace {
@@ -427,25 +426,9 @@ std::string declaredEncoding(std::string_view bytes) {
     return name;
 }
 
-class IconvHandle {
-public:
-    explicit IconvHandle(const std::string &from) : m_cd(iconv_open("UTF-8", from.c_str())) {}
-    ~IconvHandle() {
-        if (valid())
-            iconv_close(m_cd);
-    }
-    IconvHandle(const IconvHandle &) = delete;
-    IconvHandle &operator=(const IconvHandle &) = delete;
-    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return m_cd; }
-
-private:
-    iconv_t m_cd;
-};
-
 // Any other encoding the system's iconv knows (ISO-8859-15, Windows-1250, KOI8-R...).
 void convertWithIconv(std::string_view bytes, const std::string &encoding, std::string &storage) {
-    const IconvHandle cd(encoding);
+    const platform::Iconv cd("UTF-8", encoding.c_str());
     if (!cd.valid())
         throw platform::Exception(QStringLiteral("XML error: the encoding \"%1\" is not supported")
                                       .arg(QString::fromStdString(encoding)));
