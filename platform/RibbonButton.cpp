@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionEvent>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +20,10 @@ constexpr int SmallButtonHeight = 22;
 constexpr int LargeButtonMinWidth = 42;
 // Large captions longer than this are broken into two lines, as on an Office ribbon.
 constexpr int LargeCaptionOneLine = 11;
+// Room kept between a caption and its button's frame, on both sides together.
+constexpr int CaptionBreathing = 2;
+// A large button's border and padding, both sides together, as the ribbon's style sheet sets them.
+constexpr int LargeFrameWidth = 4;
 
 // Removes the single "&" mnemonic markers; "&&" stays escaped when the text is to be shown by
 // a widget that reads mnemonics itself, and becomes "&" otherwise.
@@ -148,6 +153,20 @@ QIcon RibbonButton::fallbackIcon(const QString &caption, const QString &key) {
 
 QString RibbonButton::plainCaption(const QString &text) {
     return withoutMnemonic(text, false);
+}
+
+QSize RibbonButton::sizeHint() const {
+    QSize hint = QToolButton::sizeHint();
+    const QFontMetrics metrics = fontMetrics();
+    if (m_kind == Kind::Small) {
+        hint.rwidth() -= 2 * metrics.horizontalAdvance(QLatin1Char(' ')) - CaptionBreathing;
+    } else if (m_kind == Kind::Large) {
+        int widest = iconSize().width();
+        for (const QString &line : text().split(QLatin1Char('\n')))
+            widest = qMax(widest, metrics.horizontalAdvance(line));
+        hint.setWidth(widest + LargeFrameWidth + CaptionBreathing);
+    }
+    return hint.expandedTo(minimumSize());
 }
 
 void RibbonButton::actionEvent(QActionEvent *event) {

@@ -25,6 +25,10 @@ public:
     /// The caption without its mnemonic marker ("&Abrir ruta..." gives "Abrir ruta...").
     static QString plainCaption(const QString &text);
 
+    /// As wide as the caption and its frame need, without the blank Qt leaves either side of a
+    /// tool button's text: a ribbon page holds more buttons side by side than a toolbar.
+    QSize sizeHint() const override;
+
 protected:
     void actionEvent(QActionEvent *event) override;
 

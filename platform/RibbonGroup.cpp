@@ -26,8 +26,9 @@ RibbonGroup::RibbonGroup(QWidget *parent) : QWidget(parent) {
     outer->setSpacing(0);
 
     m_columns = new QHBoxLayout;
-    m_columns->setContentsMargins(2, 1, 2, 1);
-    m_columns->setSpacing(2);
+    // Tight, so that the widest pages still fit an 838-pixel window.
+    m_columns->setContentsMargins(1, 1, 1, 1);
+    m_columns->setSpacing(1);
     outer->addLayout(m_columns, 1);
 
     m_captionLabel = new QLabel(this);

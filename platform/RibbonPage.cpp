@@ -12,7 +12,7 @@ RibbonPage::RibbonPage(Ribbon *ribbon, bool hasTab, QWidget *parent)
     : QWidget(parent), m_ribbon(ribbon), m_hasTab(hasTab) {
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(2, 2, 2, 2);
-    m_layout->setSpacing(3);
+    m_layout->setSpacing(2);
     m_layout->addStretch(1);
     // Every page starts off screen with an explicit state, so that showing the ribbon never
     // shows a page through this class's setVisible.

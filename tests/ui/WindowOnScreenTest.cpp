@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <string>
+
 namespace {
 
 class WindowOnScreenTest : public MainWindowTest {
@@ -288,30 +290,57 @@ TEST_F(WindowOnScreenTest, TheInformationPanelShowsEveryLineWhole) {
     }
 }
 
-// Every label of every ribbon page shows its whole caption, in every language the program ships.
-TEST_F(WindowOnScreenTest, RibbonLabelsShowTheirWholeCaption) {
+/// `control` lies whole inside `page` and inside every widget between them.
+void expectInsidePage(const QWidget *control, const QWidget *page, const std::string &what) {
+    const QRect onPage(control->mapTo(page, QPoint(0, 0)), control->size());
+    EXPECT_TRUE(page->rect().contains(onPage)) << what;
+    for (const QWidget *p = control->parentWidget(); p != page; p = p->parentWidget())
+        EXPECT_TRUE(QRect(QPoint(0, 0), p->size())
+                        .contains(QRect(control->mapTo(p, QPoint(0, 0)), control->size())))
+            << what << " in " << p->objectName().toStdString();
+}
+
+/// Every shown label and button of `page` is wide enough for its whole caption: a button
+/// narrower than it asks for draws its caption elided ("Zo...n").
+void expectWholeCaptions(const platform::RibbonPage *page, const char *language) {
+    for (const QLabel *label : page->findChildren<QLabel *>()) {
+        if (!label->isVisible() || !label->pixmap().isNull())
+            continue;
+        const QString text = QString(label->text()).remove(QLatin1Char('&'));
+        const std::string what = std::string(language) + " " + label->objectName().toStdString() +
+                                 " " + text.toStdString();
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(text))
+            << what;
+        expectInsidePage(label, page, what);
+    }
+    for (const QToolButton *button : page->findChildren<QToolButton *>()) {
+        if (!button->isVisible())
+            continue;
+        const std::string what = std::string(language) + " " + button->objectName().toStdString() +
+                                 " " + button->text().toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << what;
+        for (const QString &line : button->text().split(QLatin1Char('\n')))
+            EXPECT_GT(button->width(), button->fontMetrics().horizontalAdvance(line)) << what;
+        expectInsidePage(button, page, what);
+    }
+}
+
+// Every label and button of every ribbon tab shows its whole caption, with a track loaded (which
+// shows the track's tabs), in every language the program ships.
+TEST_F(WindowOnScreenTest, RibbonLabelsAndButtonsShowTheirWholeCaption) {
     for (const char *language : {"es.lng", "en.lng", "ca.lng"}) {
         TFMain &w = startIn(language);
-        for (platform::RibbonPage *page : {w.rpRuta, w.rpMas}) {
+        w.CargarTrack(track(QStringLiteral("captions.gpx")));
+        settle();
+        ASSERT_GT(w.RibbonMain->tabCount(), 2) << language;
+        for (int i = 0; i < w.RibbonMain->tabCount(); ++i) {
+            platform::RibbonPage *page = w.RibbonMain->tabPage(i);
+            if (!page->isTabVisible())
+                continue;
             w.RibbonMain->setActivePage(page);
             settle();
-            for (const QLabel *label : page->findChildren<QLabel *>()) {
-                if (!label->isVisible() || !label->pixmap().isNull())
-                    continue;
-                const QString text = QString(label->text()).remove(QLatin1Char('&'));
-                EXPECT_GE(label->contentsRect().width(),
-                          label->fontMetrics().horizontalAdvance(text))
-                    << language << " " << label->objectName().toStdString() << " "
-                    << text.toStdString();
-                // Nor is it cut off by the group or the page it stands in.
-                const QRect onPage(label->mapTo(page, QPoint(0, 0)), label->size());
-                EXPECT_TRUE(page->rect().contains(onPage)) << language << " " << text.toStdString();
-                for (QWidget *p = label->parentWidget(); p != page; p = p->parentWidget())
-                    EXPECT_TRUE(QRect(QPoint(0, 0), p->size())
-                                    .contains(QRect(label->mapTo(p, QPoint(0, 0)), label->size())))
-                        << language << " " << text.toStdString() << " in "
-                        << p->objectName().toStdString();
-            }
+            SCOPED_TRACE(page->objectName().toStdString());
+            expectWholeCaptions(page, language);
         }
         endWindow();
     }
