@@ -20,7 +20,6 @@ public:
         MapVendorUrl,    ///< endpoint of the map script: the page loads <endpoint>/maps?...;
                          ///< by default the "mapapi" folder beside the program (a file address)
         MapKey,          ///< the map vendor key ("qerat")
-        DownloadTimeout, ///< seconds of silence after which a download gives up
         // Tile sources of the map script's four map types: a tile address template
         // ({z}/{x}/{y}, optional {s}), then a blank and the attribution text. Empty: the
         // type is not offered.
@@ -28,6 +27,7 @@ public:
         MapTilesPhysical,
         MapTilesSatellite,
         MapTilesHybrid,
+        DownloadTimeout, ///< seconds of silence after which a download gives up
     };
 
     /// The value in force: environment, then the program folder's file, then the default.

@@ -298,11 +298,12 @@ void TFMain::buildRibbon() {
     g->addWidget(outcbIdioma);
     auto *label22 =
         make<QLabel>(QStringLiteral("Label22"), QStringLiteral("Proponer traducción..."));
+    label22->setCursor(Qt::PointingHandCursor);
+    g->addWidget(label22);
+    // Only now that it has its parent, or the label keeps the application's font for good.
     // 7214336 as a colour value: red 0, green 20, blue 110 (red in the lowest byte).
     label22->setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;")
                                .arg(platform::ColorBox::toQColor(7214336).name()));
-    label22->setCursor(Qt::PointingHandCursor);
-    g->addWidget(label22);
     group(rpMas, "rgInteger", "Internet")->addAction(act("ActionBuscarUpdates"));
     group(rpMas, "rgAcercaDe", "...")->addAction(act("ActionAcercaDe"));
     rgDebug = group(rpMas, "rgDebug", "Debug/Log");

@@ -69,16 +69,16 @@ void TFMain::bindActions() {
     for (const char *name : {"ActionConvertirRutaKML", "Action3", "ActionConvertKML"})
         on(name, &TFMain::ActionConvertirRutaKMLExecute);
     on("ActionVerGoogleEarth", &TFMain::ActionVerGoogleEarthExecute);
+    on("ActionRecalcularIBP", &TFMain::ActionRecalcularIBPExecute);
+    on("ActionGrabarIBPIndex", &TFMain::ActionGrabarIBPIndexExecute);
+    on("ActionAbrirWebIBPIndex", &TFMain::ActionAbrirWebIBPIndexExecute);
+    bindIbpIndexPage();
     on("ActionGrabarImagen", &TFMain::ActionGrabarImagenExecute);
     on("ActionImprimirGoogleMaps", &TFMain::ActionImprimirGoogleMapsExecute);
     on("ActionImprimirIBPIndex", &TFMain::ActionImprimirIBPIndexExecute);
     on("ActionImprimirIBP", &TFMain::ActionImprimirIBPExecute);
     connect(wbMapaGoogle, &platform::WebView::documentComplete, this,
             [this](const QUrl &url) { wbMapaGoogleDocumentComplete(url); });
-    on("ActionRecalcularIBP", &TFMain::ActionRecalcularIBPExecute);
-    on("ActionGrabarIBPIndex", &TFMain::ActionGrabarIBPIndexExecute);
-    on("ActionAbrirWebIBPIndex", &TFMain::ActionAbrirWebIBPIndexExecute);
-    bindIbpIndexPage();
     bindToAction(btnGrabarPLT, action(QStringLiteral("ActionConvertirRutaPLT")));
     bindToAction(btnGrabarKLM, action(QStringLiteral("ActionConvertirRutaKML")));
     connect(action(QStringLiteral("ActionBuscarUpdates")), &QAction::triggered, this,

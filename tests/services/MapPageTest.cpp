@@ -52,7 +52,7 @@ protected:
         QFile::remove(page("~map.html"));
     }
 
-    testsupport::ScopedEnv m_endpoint{"VORTELAN_MAP_VENDOR_URL", "http://127.0.0.1:9"};
+    ScopedEnv m_endpoint{"VORTELAN_MAP_VENDOR_URL", "http://127.0.0.1:9"};
     TFMain *w = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/PropertyAdapter.h"
 #include "platform/Ribbon.h"
+#include "platform/RibbonGroup.h"
 #include "platform/RibbonPage.h"
 #include "services/Version.h"
 #include "ui/FormSplash.h"
@@ -65,6 +66,15 @@ protected:
         file.write(bytes);
     }
 
+    /// Starts with one of the shipped language files chosen, as a user who chose it before.
+    TFMain &startIn(const char *language) {
+        shipLanguage(language);
+        writeFile(QStringLiteral("Vortelan.ini"),
+                  QByteArray("[Config]\r\ncbConfigUpdateInicio_Checked=False\r\nIdioma=") +
+                      language + "\r\n");
+        return start();
+    }
+
     /// Closes the window without its close question, for a start of another one.
     void endWindow() {
         m_formData.reset();
@@ -89,6 +99,17 @@ int pixelsOffBackground(const QImage &image) {
             if (image.pixel(x, y) != background)
                 ++count;
     return count;
+}
+
+// Every line of a text box fits its width unwrapped, and all its lines its height.
+void expectEveryLineWhole(const QPlainTextEdit *memo, const char *when) {
+    const QFontMetrics metrics(memo->font());
+    const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
+    for (QTextBlock line = memo->document()->begin(); line.isValid(); line = line.next())
+        EXPECT_LE(metrics.horizontalAdvance(line.text()), room)
+            << when << " " << memo->objectName().toStdString() << ": " << line.text().toStdString();
+    EXPECT_LE(memo->document()->blockCount() * metrics.lineSpacing(), memo->viewport()->height())
+        << when << " " << memo->objectName().toStdString();
 }
 
 TEST_F(WindowOnScreenTest, RibbonTabsShowWithTheirWidthAfterStartLoadCloseAndReload) {
@@ -255,26 +276,42 @@ TEST_F(WindowOnScreenTest, APointsTimeFollowsTheLongTimeFormat) {
 // Each line of the drop panel shows whole in its box, in every language the program ships.
 TEST_F(WindowOnScreenTest, TheInformationPanelShowsEveryLineWhole) {
     for (const char *language : {"es.lng", "en.lng", "ca.lng"}) {
-        shipLanguage(language);
-        writeFile(QStringLiteral("Vortelan.ini"),
-                  QByteArray("[Config]\r\ncbConfigUpdateInicio_Checked=False\r\nIdioma=") +
-                      language + "\r\n");
-        TFMain &w = start();
+        TFMain &w = startIn(language);
         for (const TFMain::TTipoInfoPanel kind :
              {TFMain::tiConvert, TFMain::tiUpdate, TFMain::tiArrastre}) {
             w.MostrarPanelInfo(kind, true);
             settle();
-            const QPlainTextEdit *memo = w.mmPanelInfo;
-            const QFontMetrics metrics(memo->font());
-            const int room =
-                memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
-            for (QTextBlock line = memo->document()->begin(); line.isValid(); line = line.next())
-                EXPECT_LE(metrics.horizontalAdvance(line.text()), room)
-                    << language << " " << kind << ": " << line.text().toStdString();
-            EXPECT_LE(memo->document()->blockCount() * metrics.lineSpacing(),
-                      memo->viewport()->height())
-                << language << " " << kind;
+            expectEveryLineWhole(w.mmPanelInfo, language);
             EXPECT_TRUE(w.pnlBack->rect().contains(w.pnlArrastrar->geometry())) << language;
+        }
+        endWindow();
+    }
+}
+
+// Every label of every ribbon page shows its whole caption, in every language the program ships.
+TEST_F(WindowOnScreenTest, RibbonLabelsShowTheirWholeCaption) {
+    for (const char *language : {"es.lng", "en.lng", "ca.lng"}) {
+        TFMain &w = startIn(language);
+        for (platform::RibbonPage *page : {w.rpRuta, w.rpMas}) {
+            w.RibbonMain->setActivePage(page);
+            settle();
+            for (const QLabel *label : page->findChildren<QLabel *>()) {
+                if (!label->isVisible() || !label->pixmap().isNull())
+                    continue;
+                const QString text = QString(label->text()).remove(QLatin1Char('&'));
+                EXPECT_GE(label->contentsRect().width(),
+                          label->fontMetrics().horizontalAdvance(text))
+                    << language << " " << label->objectName().toStdString() << " "
+                    << text.toStdString();
+                // Nor is it cut off by the group or the page it stands in.
+                const QRect onPage(label->mapTo(page, QPoint(0, 0)), label->size());
+                EXPECT_TRUE(page->rect().contains(onPage)) << language << " " << text.toStdString();
+                for (QWidget *p = label->parentWidget(); p != page; p = p->parentWidget())
+                    EXPECT_TRUE(QRect(QPoint(0, 0), p->size())
+                                    .contains(QRect(label->mapTo(p, QPoint(0, 0)), label->size())))
+                        << language << " " << text.toStdString() << " in "
+                        << p->objectName().toStdString();
+            }
         }
         endWindow();
     }
@@ -305,17 +342,8 @@ TEST_F(WindowOnScreenTest, TheAboutWindowShowsEveryTextWholeAndUncovered) {
         TFSplash about(QString::fromLatin1(language));
         about.show();
         settle();
-        for (QPlainTextEdit *memo : {about.Memo1, about.Memo2, about.Memo3}) {
-            const QFontMetrics metrics(memo->font());
-            const int room =
-                memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
-            for (QTextBlock line = memo->document()->begin(); line.isValid(); line = line.next())
-                EXPECT_LE(metrics.horizontalAdvance(line.text()), room)
-                    << language << " " << line.text().toStdString();
-            EXPECT_LE(memo->document()->blockCount() * metrics.lineSpacing(),
-                      memo->viewport()->height())
-                << language << " " << memo->objectName().toStdString();
-        }
+        for (QPlainTextEdit *memo : {about.Memo1, about.Memo2, about.Memo3})
+            expectEveryLineWhole(memo, language);
         const QList<QWidget *> controls{about.Memo1,  about.Memo2,  about.Memo3,
                                         about.Label1, about.Label2, about.Label3,
                                         about.Image3, about.Image2, about.lblLabelLinkBabel};
