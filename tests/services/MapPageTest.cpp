@@ -23,6 +23,8 @@ static void restoreMapTemplate() {
 
 namespace {
 
+using testsupport::ScopedEnv;
+
 const QString kCreateError = QStringLiteral(
     "Se ha producido un error crear el mapa. Consulta con el Administrador del sistema. \r\n"
     "Error: %1");

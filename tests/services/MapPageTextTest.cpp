@@ -22,6 +22,8 @@ static void restoreTemplateResource() {
 
 namespace {
 
+using testsupport::ScopedEnv;
+
 const QStringList kControls{QStringLiteral("GLargeMapControl"), QStringLiteral("GMapTypeControl")};
 
 class MapPageText : public ::testing::Test {

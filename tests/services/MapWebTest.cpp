@@ -20,6 +20,8 @@
 
 namespace {
 
+using testsupport::ScopedEnv;
+
 constexpr int kWaitMs = 60000;
 
 /// Copies a folder tree.
