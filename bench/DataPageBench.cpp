@@ -34,6 +34,7 @@ double secondsOf(const std::function<void()> &work) {
 } // namespace
 
 int main(int argc, char **argv) {
+    qputenv("VORTELAN_UPDATE_HOST", "127.0.0.1:1"); // the window's update check stays here
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     int points = 1000000;

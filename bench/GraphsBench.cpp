@@ -78,6 +78,7 @@ void run(TFMain &w, TFormData &form, int n) {
 } // namespace
 
 int main(int argc, char **argv) {
+    qputenv("VORTELAN_UPDATE_HOST", "127.0.0.1:1"); // the window's update check stays here
     qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::Application app(argc, argv);
     QTemporaryDir folder;

@@ -45,6 +45,7 @@ void fill(track::TrackDataSet &points, int n) {
 } // namespace
 
 int main(int argc, char **argv) {
+    qputenv("VORTELAN_UPDATE_HOST", "127.0.0.1:1"); // the window's update check stays here
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir folder;

@@ -71,4 +71,16 @@ QString message(const QString &key) {
     return result;
 }
 
+QString fillPlaceholders(QString text, const QStringList &values) {
+    qsizetype from = 0;
+    for (const QString &value : values) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
 } // namespace lang

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace lang {
 
@@ -21,5 +22,8 @@ QString defaultMessage(const QString &key);
 
 /// The message of a key of the table: TraducirTexto with the key's Spanish default.
 QString message(const QString &key);
+
+/// Fills the "%s" placeholders of a message in order; a "%s" inside a value stays as it is.
+QString fillPlaceholders(QString text, const QStringList &values);
 
 } // namespace lang

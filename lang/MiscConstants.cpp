@@ -3,6 +3,7 @@
 #include "platform/Codepage.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "platform/Trim.h"
 #include "track/Procedures.h"
 
 #include <QDir>
@@ -12,17 +13,6 @@
 namespace {
 
 const QString kBis = QStringLiteral("bis");
-
-// Blanks and control characters off both ends.
-QString trimmed(const QString &text) {
-    int begin = 0;
-    int end = text.size();
-    while (begin < end && text.at(begin).unicode() <= ' ')
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= ' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool opensString(const QString &line) {
     const int eq = line.indexOf(u'=');
@@ -78,7 +68,7 @@ QStringList readSource(const QString &fileName) {
 } // namespace
 
 bool EsPalabraClave(const QString &keyword, const QString &line) {
-    const QString text = trimmed(line);
+    const QString text = platform::trimBlanksAndControls(line);
     if (text.left(keyword.size()).toLower() != keyword)
         return false;
     const QString rest = text.mid(keyword.size());
@@ -94,7 +84,7 @@ QStringList collectConstantLines(const QStringList &sourceLines) {
     bool inImplementationDeclarations = false;
     bool pastImplementation = false;
     for (const QString &raw : sourceLines) {
-        const QString line = trimmed(raw);
+        const QString line = platform::trimBlanksAndControls(raw);
         const auto is = [&line](const char *keyword) {
             return EsPalabraClave(QLatin1String(keyword), line);
         };

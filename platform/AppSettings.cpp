@@ -19,10 +19,12 @@ constexpr Entry kEntries[] = {
     {AppSettings::Key::UpdateHost, "UPDATE_HOST", "www.vortelan.example"},
     {AppSettings::Key::MakerWeb, "MAKER_WEB", "http://www.vortelan.example"},
     {AppSettings::Key::MakerEmail, "MAKER_EMAIL", "vortelan@vortelan.example"},
-    {AppSettings::Key::IbpIndexBase, "IBPINDEX_BASE", "http://www.ibpindex.com"},
+    {AppSettings::Key::IbpIndexBase, "IBPINDEX_BASE", "https://www.ibpindex.com/"},
+    {AppSettings::Key::IbpIndexTimeout, "IBPINDEX_TIMEOUT", "120"},
     {AppSettings::Key::MapVendorUrl, "MAP_VENDOR_URL",
      "http://maps.google.com/maps?file=api&v=2&key="},
     {AppSettings::Key::MapKey, "MAP_KEY", "qerat"},
+    {AppSettings::Key::DownloadTimeout, "DOWNLOAD_TIMEOUT", "30"},
 };
 
 const Entry &entry(AppSettings::Key key) {

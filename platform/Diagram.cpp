@@ -204,6 +204,12 @@ void Diagram::zoomGraph() {
     repaintAll();
 }
 
+void Diagram::scrollTo(const QPointF &diagramPoint) {
+    m_originX = diagramPoint.x();
+    m_originY = diagramPoint.y();
+    repaintAll();
+}
+
 QRect Diagram::graphBounds() const {
     return m_model.graphBounds().toRect();
 }

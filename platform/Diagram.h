@@ -63,6 +63,8 @@ public:
     void setZoomAt(int percent, const QPointF &fixed);
     /// The largest zoom that shows graphBounds() whole, with the graph centred in the view.
     void zoomGraph();
+    /// Scrolls the view, at its zoom, so that this diagram point sits at the top-left corner.
+    void scrollTo(const QPointF &diagramPoint);
 
     /// The rectangle that holds every object, visible or not; (0, 0, 0, 0) when empty.
     QRect graphBounds() const;

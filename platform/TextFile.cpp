@@ -7,6 +7,20 @@
 #include <QSaveFile>
 
 namespace platform {
+namespace {
+
+bool writeWhole(const QString &fileName, const QByteArray &bytes, QString *error) {
+    QSaveFile file(fileName);
+    // A folder that lets us replace the file but not create a temporary one beside it.
+    file.setDirectWriteFallback(true);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+} // namespace
 
 void saveLines(const QString &fileName, const QStringList &lines, TextEncoding encoding) {
     QString text;
@@ -19,13 +33,32 @@ void saveLines(const QString &fileName, const QStringList &lines, TextEncoding e
         text += QLatin1String("\r\n");
     }
     const QByteArray bytes = encoding == TextEncoding::Utf8 ? text.toUtf8() : toWindows1252(text);
-
-    QSaveFile file(fileName);
-    // A folder that lets us replace the file but not create a temporary one beside it.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    QString error;
+    if (!writeWhole(fileName, bytes, &error))
         throw Exception(QStringLiteral("Cannot create file \"%1\". %2")
-                            .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+                            .arg(QDir::toNativeSeparators(fileName), error));
+}
+
+QByteArray withCrLfLines(const QByteArray &text) {
+    QByteArray lines;
+    lines.reserve(text.size() + text.size() / 16 + 2);
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && text.at(end) != '\r' && text.at(end) != '\n')
+            ++end;
+        lines.append(text.constData() + start, end - start);
+        lines.append("\r\n", 2);
+        if (end + 1 < size && text.at(end) == '\r' && text.at(end + 1) == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool saveBytes(const QString &fileName, const QByteArray &bytes) {
+    return writeWhole(fileName, bytes, nullptr);
 }
 
 } // namespace platform

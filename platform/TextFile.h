@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,5 +14,13 @@ enum class TextEncoding {
 /// Writes the lines into the file, replacing it; every line, the last included, ends with
 /// CR LF. Throws platform::Exception ("Cannot create file ...") when it cannot be written.
 void saveLines(const QString &fileName, const QStringList &lines, TextEncoding encoding);
+
+/// The text's lines, split at CR LF, CR or LF, each followed by CR LF; a line break at the
+/// very end makes no empty line, and empty text stays empty.
+QByteArray withCrLfLines(const QByteArray &text);
+
+/// Writes the bytes into the file, replacing it whole (another writer never sees half of
+/// it); false when it cannot be written.
+bool saveBytes(const QString &fileName, const QByteArray &bytes);
 
 } // namespace platform

@@ -10,9 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include "NoUpdateHost.h"
+
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A main window checks for updates as it starts: never on the real update site.
+    qputenv("VORTELAN_UPDATE_HOST", kNoUpdateHost);
+    // No test reaches the real IBPindex service: every track load posts to it.
+    if (qEnvironmentVariableIsEmpty("VORTELAN_IBPINDEX_BASE"))
+        qputenv("VORTELAN_IBPINDEX_BASE", "http://127.0.0.1:9/");
 #ifdef VORTELAN_TEST_WIDGETS
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     platform::Application app(argc, argv);

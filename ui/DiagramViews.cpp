@@ -141,6 +141,9 @@ void TFMain::fitPointInfoColumn() {
     }
     for (QLabel *label : labels)
         label->setFixedWidth(width + 2 * label->margin() + 2 * label->frameWidth() + 2);
+    if (lblAnim) // its count appears with the first step; the position bar beside it stays
+        lblAnim->setMinimumWidth(
+            lblAnim->fontMetrics().horizontalAdvance(QStringLiteral("8888888/8888888")));
 }
 
 void TFMain::bindDiagramPage() {
@@ -220,10 +223,14 @@ void TFMain::sgTrackObjectMouseLeave() {}
 void TFMain::sgTrackExit() {
     if (EstaAnimando)
         return;
+    clearPointInfo();
+    MarcarPuntoGraficos(-99);
+}
+
+void TFMain::clearPointInfo() {
     for (QLabel *l : {lbldgLatitud, lbldgLongitud, lbldgFecha, lbldgHora, lbldgElevacion,
                       lbldgDistAcum, lbldgAscAcum, lbldgDescAcum, lblEnterMouse, lbldgVelocidad})
         l->clear();
-    MarcarPuntoGraficos(-99);
 }
 
 void TFMain::sgTrackDblClick() {

@@ -10,6 +10,7 @@
 #include "platform/Ribbon.h"
 #include "platform/WidgetPlacement.h"
 #include "services/Version.h"
+#include "services/WebThread.h"
 #include "track/Procedures.h"
 
 #include <QAction>
@@ -244,6 +245,7 @@ int TFMain::themeListPosition() const {
 }
 
 void TFMain::FormClose() {
+    stopWebThreads();
     const QString cache = DirAplicacion() + QStringLiteral("cache");
     try {
         BorrarDirectorio(cache);
@@ -260,6 +262,7 @@ void TFMain::FormDestroy() {
         fStorage->saveFormPlacement(true);
     pList.reset();
     ConvertList.reset();
+    stopWebThreads();
 }
 
 void TFMain::resizeEvent(QResizeEvent *event) {

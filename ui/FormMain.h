@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -32,6 +33,7 @@ class QToolButton;
 class QWidget;
 class ProfileChart;
 class TTrackNode;
+class TWebThread;
 
 namespace platform {
 class ColorBox;
@@ -44,6 +46,7 @@ class LabeledEdit;
 class Ribbon;
 class RibbonGroup;
 class RibbonPage;
+class WebView;
 class WindowPlacement;
 } // namespace platform
 
@@ -158,6 +161,16 @@ public:
     void CargarGoogleMaps();
     void LanzarIBPIndex();
 
+    // IBPindex request
+    void RefreshClick(QObject *Sender);
+    void WebThreadTerminate(QObject *Sender);
+    void ActionRecalcularIBPExecute();
+    void ActionGrabarIBPIndexExecute();
+    void ActionAbrirWebIBPIndexExecute();
+    void wbIBPIndexDocumentComplete();
+    /// IBPindex workers whose end has not been handled yet.
+    int pendingWebThreads() const { return int(m_webThreads.size()); }
+
     // Altitude and speed graphs, profile chart
     void CrearGraficoAltura();
     void CrearGraficoVelocidad();
@@ -243,7 +256,10 @@ public:
     /// cdsPoints); null while there is none.
     virtual track::TrackDataSet *trackDataSet() const;
     virtual track::TrackDataSet *pointsDataSet() const;
+    /// The update check; silent about an up-to-date program when `sender` is null.
     void ActionBuscarUpdatesExecute(QObject *sender);
+    /// The box that tells that there is no update.
+    void showUpToDateBox();
 
     // Components, by the names the rest of the program uses.
     platform::Ribbon *RibbonMain = nullptr;
@@ -282,9 +298,10 @@ public:
 
     // Profile, web pages, export
     ProfileChart *dbchtPerfil = nullptr;
-    QWidget *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
+    platform::WebView *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
     QWidget *pnlanim = nullptr;
     QLabel *imgAnim = nullptr;
+    QToolButton *Refresh = nullptr; ///< on the IBPindex page's hidden tool bar
     QPlainTextEdit *mmConvertTrack = nullptr;
     QPushButton *btnGrabarPLT = nullptr, *btnGrabarKLM = nullptr;
     QWidget *pnlConvertRuta = nullptr;
@@ -335,6 +352,7 @@ private:
     void buildDiagramPage();
     void buildPointInfo();
     void fitPointInfoColumn();
+    void clearPointInfo();
     void pictureAnimationButtons();
     void bindDiagramPage();
     void buildOtherPages();
@@ -361,6 +379,8 @@ private:
     void installDropTarget();
     void fitInfoPanel(const QStringList &lines);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void bindIbpIndexPage();
+    void stopWebThreads();
 
     QList<QObject *> m_components;
     std::unique_ptr<platform::WindowPlacement> m_placement;
@@ -370,6 +390,7 @@ private:
     bool m_loadingTrack = false;
     QString m_caption;
     QString m_applicationTitle;
+    std::vector<std::unique_ptr<TWebThread>> m_webThreads;
 
 public:
     // Data model

@@ -8,6 +8,7 @@
 #include "platform/FileDialogSpec.h"
 #include "platform/LabeledEdit.h"
 #include "platform/Ribbon.h"
+#include "platform/WebView.h"
 #include "ui/ProfileChart.h"
 
 #include <QAction>
@@ -504,7 +505,7 @@ platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, con
 void TFMain::buildOtherPages() {
     dbchtPerfil = make<ProfileChart>(QStringLiteral("dbchtPerfil"), tsPerfil);
     (new QVBoxLayout(tsPerfil))->addWidget(dbchtPerfil);
-    wbMapaGoogle = make<QWidget>(QStringLiteral("wbMapaGoogle"), tsGoogleMaps);
+    wbMapaGoogle = make<platform::WebView>(QStringLiteral("wbMapaGoogle"), tsGoogleMaps);
     (new QVBoxLayout(tsGoogleMaps))->addWidget(wbMapaGoogle);
 
     auto *convertir = new QVBoxLayout(tsConvertir);
@@ -515,8 +516,13 @@ void TFMain::buildOtherPages() {
     convertir->addWidget(btnGrabarPLT);
     convertir->addWidget(btnGrabarKLM);
 
-    wbIBPIndex = make<QWidget>(QStringLiteral("wbIBPIndex"), tsIBPIndex);
-    (new QVBoxLayout(tsIBPIndex))->addWidget(wbIBPIndex);
+    wbIBPIndex = make<platform::WebView>(QStringLiteral("wbIBPIndex"), tsIBPIndex);
+    auto *ibpIndex = new QVBoxLayout(tsIBPIndex);
+    // The page's tool bar stays hidden, as the form has it.
+    Refresh = make<QToolButton>(QStringLiteral("Refresh"), tsIBPIndex);
+    Refresh->setVisible(false);
+    ibpIndex->addWidget(Refresh);
+    ibpIndex->addWidget(wbIBPIndex);
     pnlanim = make<QFrame>(QStringLiteral("pnlanim"), this);
     pnlanim->setFixedSize(120, 120);
     pnlanim->setVisible(false);
@@ -635,5 +641,8 @@ void TFMain::buildNonVisual() {
                                               QStringLiteral("spDialog"), Kind::SavePicture, this);
     SDPDF = make<platform::FileDialogSpec>(QStringLiteral("SDPDF"), QStringLiteral("SDPDF"),
                                            Kind::Save, this);
+    SDPDF->setDefaultExt(QStringLiteral("pdf"));
+    SDPDF->setFilter(QStringLiteral("Ficheros PDF (*.pdf)|*.pdf"));
+    SDPDF->setTitle(QStringLiteral("Grabar fichero de IBPIndex"));
     psDialog = make<QObject>(QStringLiteral("psDialog"), this);
 }

@@ -3,6 +3,7 @@
 #include "lang/FormLanguage.h"
 #include "platform/AppSettings.h"
 #include "platform/ShellOpen.h"
+#include "services/IbpSettings.h"
 #include "ui/SplashRegion.h"
 
 #include <QApplication>
@@ -33,15 +34,12 @@ QString mailToMaker() {
 }
 
 QString ibpIndexCaption() {
-    const QUrl base(AppSettings::value(AppSettings::Key::IbpIndexBase));
+    const QUrl base(ibpIndexBase());
     return base.host().isEmpty() ? base.toString() : base.host();
 }
 
 QString ibpIndexMainPage() {
-    QString base = AppSettings::value(AppSettings::Key::IbpIndexBase);
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    return base;
+    return ibpIndexBase();
 }
 
 QString gpsBabelAddress() {

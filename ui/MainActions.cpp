@@ -68,6 +68,10 @@ void TFMain::bindActions() {
     for (const char *name : {"ActionConvertirRutaKML", "Action3", "ActionConvertKML"})
         on(name, &TFMain::ActionConvertirRutaKMLExecute);
     on("ActionVerGoogleEarth", &TFMain::ActionVerGoogleEarthExecute);
+    on("ActionRecalcularIBP", &TFMain::ActionRecalcularIBPExecute);
+    on("ActionGrabarIBPIndex", &TFMain::ActionGrabarIBPIndexExecute);
+    on("ActionAbrirWebIBPIndex", &TFMain::ActionAbrirWebIBPIndexExecute);
+    bindIbpIndexPage();
     bindToAction(btnGrabarPLT, action(QStringLiteral("ActionConvertirRutaPLT")));
     bindToAction(btnGrabarKLM, action(QStringLiteral("ActionConvertirRutaKML")));
     connect(action(QStringLiteral("ActionBuscarUpdates")), &QAction::triggered, this,

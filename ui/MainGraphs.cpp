@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -49,6 +50,13 @@ int graphX(double step, int i) {
 void fitAndLower(platform::Diagram *graph) {
     graph->zoomGraph();
     graph->setZoom(graph->zoom() - graph->zoom() / 20);
+}
+
+/// The graph line starts at X = 10 and is spread up to the view's right edge: a view centred
+/// over a narrower line would leave its left part empty, so the view starts at X = 0.
+void alignLeft(platform::Diagram *graph) {
+    graph->scrollTo(
+        QPointF(std::min(0, graph->graphBounds().x()), graph->mapToDiagram(QPointF(0, 0)).y()));
 }
 
 platform::DiagramLink *graphLine(platform::Diagram *graph) {
@@ -100,10 +108,12 @@ void buildGraph(platform::Diagram *graph, const QList<TTrackNode *> &nodes, cons
     } catch (...) {
         graph->endUpdate();
         fitAndLower(graph);
+        alignLeft(graph);
         throw;
     }
     graph->endUpdate();
     fitAndLower(graph);
+    alignLeft(graph);
 }
 
 void markPoint(platform::Diagram *graph, int index) {
@@ -256,6 +266,7 @@ void TFMain::ActionGrabarPerfilImagenExecute() {}
 void TFMain::clearChartAndDiagrams() {
     dbchtPerfil->clear();
     sgTrack->clear(); // frees the track line and every point node
+    clearPointInfo(); // it told of those nodes
     sgAltura->clear();
     sgVelocidad->clear();
 }

@@ -3,11 +3,3 @@
 
 void TFMain::CargarGoogleMaps() {}
 
-void TFMain::LanzarIBPIndex() {}
-
-// The close-route command's share of the web views.
-void TFMain::navigateWebViewsBlank() {}
-
-void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
-    Q_UNUSED(sender);
-}

@@ -109,8 +109,10 @@ void TFMain::Label22Click() {
     platform::dialogs().messageBox(text, platform::MessageType::Information, platform::Ok);
 }
 
+// The help page lies on the host of the update site.
 void TFMain::RibbonMainHelpButtonClick() {
-    platform::shellOpen(platform::AppSettings::value(platform::AppSettings::Key::MakerWeb) +
+    platform::shellOpen(QStringLiteral("http://") +
+                        platform::AppSettings::value(platform::AppSettings::Key::UpdateHost) +
                         QStringLiteral("/?p=1425"));
 }
 

@@ -2,9 +2,11 @@
 #include "ui/FormMain.h"
 
 #include "lang/Language.h"
+#include "lang/Messages.h"
 #include "platform/Dialogs.h"
 #include "platform/FileDialogSpec.h"
 #include "platform/Ribbon.h"
+#include "platform/WebView.h"
 #include "track/PointTableModel.h"
 #include "ui/HeaderEditsBinding.h"
 
@@ -20,19 +22,6 @@
 #include <QTimer>
 
 namespace {
-
-// Fills the "%s" placeholders of a message in order.
-QString fillPlaceholders(QString text, const QStringList &values) {
-    int from = 0;
-    for (const QString &value : values) {
-        const int at = text.indexOf(QLatin1String("%s"), from);
-        if (at < 0)
-            break;
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
-}
 
 // Marks a track load as running for as long as it lives.
 class LoadGuard {
@@ -76,7 +65,7 @@ void TFMain::CargarTrack(const QString &fileName) {
             QStringLiteral("_STR_MI_NFILE_ERROR"),
             QStringLiteral("Se ha encontrado un caracter extraño en el nombre del fichero (%s). "
                            "Modifique el nombre y vuelva a cargar la ruta.\r\n\r\nFichero: %s"));
-        platform::dialogs().messageBox(fillPlaceholders(text, {QStringLiteral("%"), fileName}),
+        platform::dialogs().messageBox(lang::fillPlaceholders(text, {QStringLiteral("%"), fileName}),
                                        platform::MessageType::Warning, platform::Ok);
         return;
     }
@@ -223,4 +212,9 @@ void TFMain::ActionCerrarRutaExecute() {
     clearChartAndDiagrams();
     liRuta = nullptr;
     pbarMain->setValue(0);
+}
+
+void TFMain::navigateWebViewsBlank() {
+    wbMapaGoogle->Navigate(QStringLiteral("about:blank"));
+    wbIBPIndex->Navigate(QStringLiteral("about:blank"));
 }

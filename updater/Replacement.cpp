@@ -16,12 +16,6 @@ QString withTrailingSlash(const QString &folder) {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-// A downloaded file may come without the executable bit; the swapped-in program needs it.
-void makeOwnerExecutable(const QString &program) {
-    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ReadOwner |
-                                       QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
 bool copyOver(const QString &from, const QString &to) {
     if (QFileInfo::exists(to) && !QFile::remove(to))
         return false;
@@ -52,6 +46,8 @@ Outcome replaceProgram(const UpdateRequest &request) {
     if (request.target.isEmpty() || !QFileInfo(request.target).isFile())
         return Outcome::NoTarget;
 
+    // A downloaded file comes without the executable bits: the new program takes the old one's.
+    const QFileDevice::Permissions permissions = QFile::permissions(request.target);
     const QString backup = backupPath(request.target);
     if (QFileInfo::exists(backup))
         QFile::remove(backup); // a failure shows as a failed rename below
@@ -63,7 +59,7 @@ Outcome replaceProgram(const UpdateRequest &request) {
         QFile::rename(backup, request.target);
         return Outcome::CopyFailed;
     }
-    makeOwnerExecutable(request.target);
+    QFile::setPermissions(request.target, permissions);
     return Outcome::Replaced;
 }
 

@@ -118,6 +118,10 @@ TEST_F(DiagramGeometry, VisibleBoundsFollowZoomAndView) {
     EXPECT_EQ(d.visibleBounds(), QRect(0, 0, 200, 150));
     d.setZoomAt(50, {0, 0});
     EXPECT_EQ(d.visibleBounds(), QRect(0, 0, 800, 600));
+    d.scrollTo({-40, 25}); // keeps the zoom
+    EXPECT_EQ(d.zoom(), 50);
+    EXPECT_EQ(d.visibleBounds(), QRect(-40, 25, 800, 600));
+    EXPECT_EQ(d.mapFromDiagram({-40, 25}), QPointF(0, 0));
 }
 
 TEST_F(DiagramGeometry, ZoomGraphFitsAndCentresTheGraph) {

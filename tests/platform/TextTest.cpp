@@ -3,6 +3,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
 #include "platform/Process.h"
+#include "platform/TextFile.h"
 
 #include <QTemporaryDir>
 #include <QFile>
@@ -132,3 +133,33 @@ TEST(FormatSettings, LongTimeFormatDropsTheTimeZone) {
 }
 
 } // namespace
+
+TEST(TextFile, LinesEndInCrLfWhateverTheBreaks) {
+    const struct {
+        QByteArray text;
+        QByteArray lines;
+    } cases[] = {
+        {"", ""},
+        {"a", "a\r\n"},
+        {"a\r\nb", "a\r\nb\r\n"},
+        {"a\nb\rc\r\n", "a\r\nb\r\nc\r\n"},
+        {"a\n\r\nb", "a\r\n\r\nb\r\n"},
+        {"a\r\rb\n\n", "a\r\n\r\nb\r\n\r\n"},
+        {"\n", "\r\n"},
+        {"\n\r", "\r\n\r\n"},
+        {QByteArray("n\0l\n", 4), QByteArray("n\0l\r\n", 5)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::withCrLfLines(c.text), c.lines) << c.text.toStdString();
+}
+
+TEST(TextFile, SavedBytesReplaceTheFileWhole) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("f.html"));
+    ASSERT_TRUE(platform::saveBytes(name, "a longer first text"));
+    ASSERT_TRUE(platform::saveBytes(name, "short"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("short"));
+    EXPECT_FALSE(platform::saveBytes(dir.filePath(QStringLiteral("no/such/folder/f")), "x"));
+}

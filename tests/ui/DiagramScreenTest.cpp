@@ -1,6 +1,5 @@
 // The track diagram page as the user sees it: what the views hold and draw after real loads.
-#include "GpxText.h"
-#include "MainWindowFixture.h"
+#include "GpxWindowFixture.h"
 
 #include "platform/Diagram.h"
 #include "ui/TrackNode.h"
@@ -10,7 +9,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <set>
 
@@ -26,15 +27,8 @@ template <class Ink> QRect inkBounds(const QImage &image, Ink ink) {
     return box;
 }
 
-class DiagramScreenTest : public MainWindowTest {
+class DiagramScreenTest : public GpxWindowTest {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
-                                folder() + QStringLiteral("GpxDS.dll")));
-        w = &start();
-    }
-
     /// Ends this window and starts a fresh one in the same program folder.
     void restart() {
         m_formData.reset();
@@ -42,20 +36,6 @@ protected:
         m_window.reset();
         FMain = nullptr;
         w = &start();
-    }
-
-    QString writeGpx(const QString &name, const std::vector<GpxPoint> &points) {
-        const QString path = folder() + name;
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(gpxText(points));
-        return path;
-    }
-
-    void openWithCommand(const QString &file) {
-        m_dialogs->files.push_back(file);
-        w->action(QStringLiteral("ActionAbrirTrack"))->trigger();
-        settle();
     }
 
     /// The diagram page brought to front as the user does, and its diagram's pixels.
@@ -73,8 +53,6 @@ protected:
         QCoreApplication::sendEvent(w->sgTrack, &move);
         return w->lblEnterMouse->text();
     }
-
-    TFMain *w = nullptr;
 };
 
 TEST_F(DiagramScreenTest, ReloadAfterCloseHoldsAndShowsOnlyTheNewTrack) {
@@ -87,7 +65,14 @@ TEST_F(DiagramScreenTest, ReloadAfterCloseHoldsAndShowsOnlyTheNewTrack) {
     for (const TTrackNode *node : *w->pList)
         oldCentres.push_back(node->Center());
 
-    openWithCommand(b); // closes the route first
+    hover(w->pList->at(5)->Center());
+    ASSERT_EQ(w->lblEnterMouse->text(), QStringLiteral("Punto: 6"));
+    w->action(QStringLiteral("ActionCerrarRuta"))->trigger();
+    EXPECT_EQ(w->sgTrack->objectCount(), 0);
+    EXPECT_TRUE(w->lblEnterMouse->text().isEmpty()); // nothing left of the closed track
+    EXPECT_TRUE(w->lbldgLatitud->text().isEmpty());
+
+    openWithCommand(b);
     ASSERT_EQ(w->TrackPath(), b);
     ASSERT_EQ(w->pList->size(), 3);
     // Exactly B's three nodes, its line and the origin node.
@@ -143,7 +128,10 @@ TEST_F(DiagramScreenTest, FirstLoadOfASouthWestTrackFillsTheRealView) {
 }
 
 TEST_F(DiagramScreenTest, FirstLoadSpreadsTheGraphsOverTheirStrips) {
-    openWithCommand(writeGpx(QStringLiteral("g.gpx"), loopTrack(200, 42.30, 1.80, 0.01)));
+    // The sample walk climbs 400 m: its altitude graph is fitted by its height.
+    const QString sample = folder() + QStringLiteral("sample.gpx");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/sample.gpx"), sample));
+    openWithCommand(sample);
     grabDiagram();
     for (platform::Diagram *graph : {w->sgAltura, w->sgVelocidad}) {
         SCOPED_TRACE(graph->objectName().toStdString());
@@ -154,7 +142,8 @@ TEST_F(DiagramScreenTest, FirstLoadSpreadsTheGraphsOverTheirStrips) {
             return c != background && !(c.red() > 200 && c.green() > 200 && c.blue() < 100);
         });
         ASSERT_TRUE(line.isValid());
-        EXPECT_GT(line.width(), image.width() * 8 / 10) << line.width() << " of " << image.width();
+        EXPECT_LT(line.left(), image.width() / 10) << line.left() << " of " << image.width();
+        EXPECT_GT(line.width(), image.width() * 9 / 10) << line.width() << " of " << image.width();
         EXPECT_GT(line.height(), image.height() / 2) << line.height() << " of " << image.height();
     }
 }
@@ -187,6 +176,18 @@ TEST_F(DiagramScreenTest, PointInformationColumnKeepsItsWidthAndFitsItsTexts) {
     w->sgTrackExit();
     settle();
     EXPECT_EQ(w->pnlGraficoDatos->width(), column);
+
+    // The animation's count appears beside the position bar, which stays where it was.
+    const QRect position = w->sbAnimacion->geometry();
+    w->TimerAnim->setInterval(1000000); // steps run by hand only
+    w->ActionPLayAnimExecute();
+    w->TimerAnimTimer();
+    settle();
+    EXPECT_EQ(w->lblAnim->text(), QStringLiteral("0/4"));
+    EXPECT_EQ(w->sbAnimacion->geometry(), position);
+    EXPECT_EQ(w->pnlGraficoDatos->width(), column);
+    EXPECT_EQ(w->sgTrack->geometry(), diagram);
+    w->ActionStopAnimExecute();
 }
 
 } // namespace

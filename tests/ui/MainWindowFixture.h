@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NoUpdateHost.h"
 #include "ScriptedDialogs.h"
 #include "platform/ProgramFolder.h"
 #include "track/FormData.h"
@@ -21,6 +22,8 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_folder.isValid());
+        // The window checks for updates at start; that must never reach the real site.
+        qputenv("VORTELAN_UPDATE_HOST", kNoUpdateHost);
         platform::setProgramFileOverride(programFile());
         // The program folder holds the table of conversion formats, as an installation does.
         QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/DataCnv.s3db"),

@@ -1,6 +1,5 @@
 // Tracks whose points lack an elevation load, and every view carries the last elevation.
-#include "GpxText.h"
-#include "MainWindowFixture.h"
+#include "GpxWindowFixture.h"
 
 #include "platform/Diagram.h"
 #include "platform/Errors.h"
@@ -27,22 +26,10 @@ std::vector<GpxPoint> equatorTrack(const std::vector<QByteArray> &elevations) {
     return points;
 }
 
-class MissingElevationTest : public MainWindowTest {
+class MissingElevationTest : public GpxWindowTest {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
-                                folder() + QStringLiteral("GpxDS.dll")));
-        w = &start();
-    }
-
     void load(const std::vector<QByteArray> &elevations) {
-        const QString path = folder() + QStringLiteral("ruta.gpx");
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(gpxText(equatorTrack(elevations)));
-        file.close();
-        w->CargarTrack(path);
+        w->CargarTrack(writeGpx(QStringLiteral("ruta.gpx"), equatorTrack(elevations)));
     }
 
     /// The distances and smoothed speeds of the equator track, which no elevation changes.
@@ -65,8 +52,6 @@ protected:
             y.push_back(line->point(i).y());
         return y;
     }
-
-    TFMain *w = nullptr;
 };
 
 TEST_F(MissingElevationTest, PointsWithoutElevationCarryTheLastOneThroughEveryView) {

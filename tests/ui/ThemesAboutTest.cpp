@@ -201,12 +201,12 @@ TEST_F(MainWindowTest, AMissingLanguageFileKeepsTheTextsAndMessagesFallBackToSpa
     EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Information);
 }
 
-TEST_F(MainWindowTest, TheHelpButtonOpensTheHelpPageOfTheMakersSite) {
-    qputenv("VORTELAN_MAKER_WEB", "http://127.0.0.1:8123");
+TEST_F(MainWindowTest, TheHelpButtonOpensTheHelpPageOnTheUpdateSitesHost) {
     ShellOpenRecorder shell;
     TFMain &w = start();
+    qputenv("VORTELAN_UPDATE_HOST", "127.0.0.1:8123");
     w.RibbonMain->helpButton()->click();
-    qunsetenv("VORTELAN_MAKER_WEB");
+    qputenv("VORTELAN_UPDATE_HOST", kNoUpdateHost);
     EXPECT_EQ(shell.opened, QStringList{QStringLiteral("http://127.0.0.1:8123/?p=1425")});
 }
 
@@ -255,7 +255,7 @@ TEST_F(MainWindowTest, AboutWindowLinksAndClicksThatClose) {
         {splash->Label2, QStringLiteral("http://www.vortelan.example")},
         {splash->Label1, QStringLiteral("mailto:vortelan@vortelan.example?subject=Sobre "
                                         "Vortelan... &body=")},
-        {splash->Label3, QStringLiteral("http://www.ibpindex.com/")},
+        {splash->Label3, QStringLiteral("http://127.0.0.1:9/")}, // the tests' IBPindex base
         {splash->lblLabelLinkBabel, QStringLiteral("http://www.gpsbabel.org")},
         {splash->Image3, QStringLiteral("http://www.vortelan.example")},
     };
@@ -264,7 +264,7 @@ TEST_F(MainWindowTest, AboutWindowLinksAndClicksThatClose) {
         click(link);
         EXPECT_EQ(shell.opened, QStringList{address}) << link->objectName().toStdString();
     }
-    EXPECT_NE(splash->Label3->text(), QStringLiteral("http://www.ibpindex.com/"));
+    EXPECT_NE(splash->Label3->text(), QStringLiteral("http://127.0.0.1:9/"));
     click(splash->Image2);
     freeClosedWindows();
     ASSERT_FALSE(splash.isNull()) << "the icon does not close the window";

@@ -113,8 +113,14 @@ protected:
     QStringList m_started;
 };
 
+// rwxr-xr-x, as an installed program has.
+constexpr QFileDevice::Permissions kProgramBits =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+    QFile::ReadOther | QFile::ExeOther;
+
 TEST_F(Replacement, swapsInTheNewProgramKeepingTheOldAsBackup) {
     write(m_request.target, "old");
+    QFile::setPermissions(m_request.target, kProgramBits);
     write(path("app dir/Vortelan.old"), "older");
     write(m_request.newFile, "new");
     QFile::setPermissions(m_request.newFile, QFile::ReadOwner | QFile::WriteOwner);
@@ -122,7 +128,6 @@ TEST_F(Replacement, swapsInTheNewProgramKeepingTheOldAsBackup) {
     EXPECT_EQ(run(), Outcome::Replaced);
 
     EXPECT_EQ(read(m_request.target), "new");
-    EXPECT_TRUE(QFile::permissions(m_request.target) & QFile::ExeOwner);
     EXPECT_EQ(read(path("app dir/Vortelan.old")), "old");
     EXPECT_EQ(read(m_request.newFile), "new");
     EXPECT_EQ(m_started, QStringList{m_request.target + " in " + path("app dir/")});
@@ -178,8 +183,26 @@ TEST_F(Replacement, secondArgumentLeftOutTakesTheUnderscoredFileBesideTheUpdater
     EXPECT_EQ(read(path("_Vortelan")), "new");
 }
 
+TEST_F(Replacement, newProgramTakesThePermissionBitsOfTheOld) {
+    const QFileDevice::Permissions oldBits[] = {
+        kProgramBits, // 0755
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+            QFile::ExeGroup, // 0750: not widened to what the download had
+    };
+    for (const QFileDevice::Permissions bits : oldBits) {
+        write(m_request.target, "old");
+        QFile::setPermissions(m_request.target, bits);
+        write(m_request.newFile, "new");
+        QFile::setPermissions(m_request.newFile, QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ReadGroup | QFile::ReadOther);
+        ASSERT_EQ(run(), Outcome::Replaced);
+        EXPECT_EQ(int(QFile::permissions(m_request.target) & 0x7077), int(bits & 0x7077));
+    }
+}
+
 TEST_F(Replacement, startsTheSwappedInProgramInItsFolder) {
     write(m_request.target, "old");
+    QFile::setPermissions(m_request.target, kProgramBits);
     write(m_request.newFile, "#!/bin/sh\necho started > started.txt\n");
     QFile::setPermissions(m_request.newFile, QFile::ReadOwner | QFile::WriteOwner);
 

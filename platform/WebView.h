@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QImage>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPrinter;
+class QVBoxLayout;
+class QWebEngineView;
+
+namespace platform {
+
+/// A web browser control on Qt WebEngine: navigation, the document-complete event, the
+/// body's style, printing and drawing the view into a picture.
+///
+/// The browser engine (and its helper processes) is created on first use: when the control
+/// is on screen with a document to show, or when printing, a picture or a script asks for
+/// it. Until then the control is an empty panel that remembers the address it was sent to,
+/// and "about:blank" completes without an engine. Once created, the engine loads every
+/// navigation at once, shown or not.
+class WebView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WebView(QWidget *parent = nullptr);
+    ~WebView() override;
+
+    /// Opens a file path, or an address with a scheme ("about:blank", "file:...", "http:...").
+    /// Returns at once; documentComplete follows once the document has loaded.
+    void Navigate(const QString &target);
+    /// The address of the current or loading document; empty before the first navigation.
+    QUrl url() const { return m_url; }
+    /// True when there is a document other than "about:blank".
+    bool hasDocument() const;
+    /// True while a document is being loaded by the engine.
+    bool isLoading() const { return m_loading; }
+
+    /// Sets one property of the document body's style (CSS name), e.g. "overflow", "hidden".
+    /// Without an engine there is no body and nothing happens.
+    void setBodyStyle(const QString &property, const QString &value);
+    /// Runs a script in the current document (creating the engine if needed); `done` gets its
+    /// result. The script runs once the current navigation has completed.
+    void runScript(const QString &script, std::function<void(const QVariant &)> done = {});
+
+    /// Shows the print dialog (through the dialogs seam); when it is accepted, prints the
+    /// current document. A PDF output file gets the engine's vector PDF; other printers get
+    /// the engine's printing at the printer's resolution. Returns at once; printFinished
+    /// follows (false also when the dialog was cancelled).
+    void print();
+
+    /// The current view drawn into a picture of the control's size (device-independent
+    /// pixels); a null image while there is no engine. Draw a view that is on screen: a
+    /// hidden view has no painted frame to give.
+    QImage drawToPicture() const;
+
+    /// Creates the browser engine now (it loads the remembered address).
+    void createEngine();
+    bool engineCreated() const { return m_view != nullptr; }
+    /// The engine's view; null until created.
+    QWebEngineView *engineView() const { return m_view; }
+
+signals:
+    /// A navigation has completed (`ok` false when the document could not be loaded).
+    void documentComplete(const QUrl &url, bool ok);
+    void printFinished(bool ok);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void onLoadFinished(bool ok);
+    void whenLoaded(std::function<void()> action);
+    void createEngineIfShown();
+    void printOn();
+    void finishPrinting(bool ok);
+
+    QVBoxLayout *m_layout = nullptr;
+    QWebEngineView *m_view = nullptr; // child of this control
+    QUrl m_url;
+    bool m_loading = false;
+    bool m_creationQueued = false;
+    std::vector<std::function<void()>> m_afterLoad;
+    std::unique_ptr<QPrinter> m_printer; // kept until the engine has printed on it
+};
+
+/// A navigation target as an address: a text with a scheme is taken as an address, any other
+/// text as a file path.
+QUrl webAddress(const QString &target);
+
+} // namespace platform

@@ -1,0 +1,144 @@
+#pragma once
+
+// HTTP servers on 127.0.0.1 for the download tests: one that answers from a table of paths,
+// one that takes connections and never answers, and a port where nothing listens.
+
+#include <QByteArray>
+#include <QString>
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+/// Serves fixed answers on a free port of 127.0.0.1 from a thread of its own; records every
+/// request it receives.
+class LocalHttpServer {
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        std::string location; ///< for a redirect
+    };
+    struct Request {
+        std::string path;
+        httplib::Headers headers;
+    };
+
+    LocalHttpServer() {
+        m_server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
+            answer(request, response);
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        for (int i = 0; i < 500 && !m_server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~LocalHttpServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+    LocalHttpServer(const LocalHttpServer &) = delete;
+    LocalHttpServer &operator=(const LocalHttpServer &) = delete;
+
+    void serve(const std::string &path, QByteArray body, int status = 200) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answers[path] = Answer{status, std::move(body), {}};
+    }
+    void redirect(const std::string &path, const std::string &target) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answers[path] = Answer{302, {}, target};
+    }
+
+    /// "127.0.0.1:PORT", a host as the update site setting takes it.
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    QString url(const QString &path) const { return QStringLiteral("http://") + host() + path; }
+    std::vector<Request> requests() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
+    std::vector<std::string> paths() const {
+        std::vector<std::string> result;
+        for (const Request &r : requests())
+            result.push_back(r.path);
+        return result;
+    }
+
+private:
+    void answer(const httplib::Request &request, httplib::Response &response) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.push_back({request.path, request.headers});
+        const auto found = m_answers.find(request.path);
+        if (found == m_answers.end()) {
+            response.status = 404;
+            response.set_content("<html><body>Not Found</body></html>", "text/html");
+            return;
+        }
+        response.status = found->second.status;
+        if (!found->second.location.empty())
+            response.set_header("Location", found->second.location);
+        response.set_content(
+            std::string(found->second.body.constData(), size_t(found->second.body.size())),
+            "application/octet-stream");
+    }
+
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::map<std::string, Answer> m_answers;
+    std::vector<Request> m_requests;
+};
+
+/// A socket on 127.0.0.1 that listens but never accepts: the connection is made by the
+/// kernel, and then no byte ever comes back.
+class SilentServer {
+public:
+    SilentServer() {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_socket, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(m_socket); }
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    QString url(const QString &path) const { return QStringLiteral("http://") + host() + path; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+/// A port of 127.0.0.1 where nothing listens (it was free a moment ago).
+inline QString closedHost() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(s);
+    return QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
+}
+
+} // namespace testsupport

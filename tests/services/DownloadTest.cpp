@@ -1,0 +1,138 @@
+#include "services/Download.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "LocalHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using testsupport::LocalHttpServer;
+
+using Download = std::function<bool(const QString &, const QString &)>;
+
+QByteArray readAll(const QString &fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A body long enough to come in several reads, with no two reads alike.
+QByteArray longBody() {
+    QByteArray body;
+    for (int i = 0; body.size() < 150000; ++i)
+        body += QByteArray::number(i) + ',';
+    return body;
+}
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("VORTELAN_DOWNLOAD_TIMEOUT", "1");
+        server.serve("/small.ver", "// VERSION: 1.2.3.4\r\n");
+        server.serve("/long.ex", longBody());
+        server.redirect("/moved.ex", "/long.ex");
+        server.redirect("/local.ex", "file:///etc/hostname");
+    }
+    void TearDown() override { qunsetenv("VORTELAN_DOWNLOAD_TIMEOUT"); }
+
+    QString target(const QString &name = QStringLiteral("out.bin")) const {
+        return dir.path() + QLatin1Char('/') + name;
+    }
+
+    QTemporaryDir dir;
+    LocalHttpServer server;
+};
+
+struct Case {
+    const char *name;
+    const char *path;
+    bool urlResult;  // DescargarURL
+    bool fileResult; // DescargarFichero
+    QByteArray body; // what DescargarFichero leaves in the file
+};
+
+TEST_F(DownloadTest, AnswersOfTheServer) {
+    const Case cases[] = {
+        {"short body", "/small.ver", true, true, "// VERSION: 1.2.3.4\r\n"},
+        {"body of many reads", "/long.ex", true, true, longBody()},
+        {"redirect followed", "/moved.ex", true, true, longBody()},
+        {"error page", "/absent.ex", false, true, "<html><body>Not Found</body></html>"},
+        {"redirect to a local file", "/local.ex", false, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString url = server.url(QString::fromLatin1(c.path));
+        QFile::remove(target());
+        EXPECT_EQ(DescargarURL(url, target()), c.urlResult);
+        if (c.urlResult)
+            EXPECT_EQ(readAll(target()), c.body);
+        else
+            EXPECT_FALSE(QFile::exists(target()));
+        QFile::remove(target());
+        EXPECT_EQ(DescargarFichero(url, target()), c.fileResult);
+        EXPECT_EQ(readAll(target()), c.body);
+    }
+}
+
+TEST_F(DownloadTest, FailedUrlDownloadLeavesTheEarlierFile) {
+    QFile old(target());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier");
+    old.close();
+    EXPECT_FALSE(DescargarURL(server.url(QStringLiteral("/absent.ver")), target()));
+    EXPECT_EQ(readAll(target()), "earlier");
+    EXPECT_TRUE(DescargarURL(server.url(QStringLiteral("/small.ver")), target()));
+    EXPECT_EQ(readAll(target()), "// VERSION: 1.2.3.4\r\n");
+}
+
+TEST_F(DownloadTest, StreamedDownloadEmptiesALongerFileFirst) {
+    QFile old(target());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(longBody());
+    old.close();
+    EXPECT_TRUE(DescargarFichero(server.url(QStringLiteral("/small.ver")), target()));
+    EXPECT_EQ(readAll(target()), "// VERSION: 1.2.3.4\r\n");
+}
+
+TEST_F(DownloadTest, StreamedDownloadAsksTheServerForAFreshCopy) {
+    ASSERT_TRUE(DescargarFichero(server.url(QStringLiteral("/small.ver")), target()));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const httplib::Headers &headers = requests.front().headers;
+    EXPECT_EQ(headers.find("User-Agent")->second, "agent");
+    EXPECT_EQ(headers.find("Cache-Control")->second, "no-cache");
+}
+
+TEST_F(DownloadTest, NoServerGivesFalseAndAnEmptyStreamedFile) {
+    const QString url = QStringLiteral("http://") + testsupport::closedHost() + "/a.ex";
+    EXPECT_FALSE(DescargarURL(url, target()));
+    EXPECT_FALSE(QFile::exists(target()));
+    EXPECT_FALSE(DescargarFichero(url, target()));
+    EXPECT_EQ(readAll(target()), QByteArray());
+}
+
+TEST_F(DownloadTest, FileThatCannotBeCreatedGivesFalse) {
+    const QString inMissingFolder = target(QStringLiteral("missing/out.bin"));
+    EXPECT_FALSE(DescargarURL(server.url(QStringLiteral("/small.ver")), inMissingFolder));
+    EXPECT_FALSE(DescargarFichero(server.url(QStringLiteral("/small.ver")), inMissingFolder));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(DownloadTest, SilentServerEndsWithinTheTimeOut) {
+    testsupport::SilentServer silent;
+    const Download downloads[] = {DescargarURL, DescargarFichero};
+    for (const Download &download : downloads) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(download(silent.url(QStringLiteral("/a.ex")), target()));
+        EXPECT_LT(timer.elapsed(), 10000);
+    }
+}
+
+} // namespace

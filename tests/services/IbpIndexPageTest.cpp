@@ -1,0 +1,291 @@
+// The IBPindex page of the main window against a stand-in service on 127.0.0.1.
+#include "ui/MainWindowFixture.h"
+
+#include "Golden.h"
+#include "IbpServer.h"
+#include "LocalHttpServer.h"
+#include "ScopedEnv.h"
+#include "platform/FileDialogSpec.h"
+#include "platform/PropertyAdapter.h"
+#include "platform/RibbonPage.h"
+#include "platform/ShellOpen.h"
+#include "platform/TextFile.h"
+#include "platform/WebView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QThread>
+
+using testsupport::IbpServer;
+using testsupport::readBytes;
+using testsupport::ScopedEnv;
+using namespace std::chrono_literals;
+
+namespace {
+
+template <class Predicate> bool waitUntil(Predicate done, int ms = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QByteArray reply(int id) {
+    return QStringLiteral("<a href=\"../analizado_ifr.asp?id=%1\">r</a>"
+                          "<a href=\"../analizado_pdf.asp?id=%1\">p</a>")
+        .arg(id)
+        .toUtf8();
+}
+
+class IbpIndexPageTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
+                                folder() + QStringLiteral("GpxDS.dll")));
+        m_server.setReply(readBytes(QStringLiteral(TEST_DATA_DIR "/ibp_reply.html")));
+        m_base.set(m_server.base().toUtf8());
+        w = &start();
+        w->resize(1000, 700);
+        m_dialogs->messages.clear();
+    }
+    void TearDown() override {
+        m_server.release();
+        MainWindowTest::TearDown();
+    }
+
+    QString base() const { return m_server.base(); }
+    QString trackFile() {
+        const QString path = folder() + QStringLiteral("ruta.gpx");
+        if (!QFileInfo::exists(path)) {
+            EXPECT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/ruta.gpx"), path));
+        }
+        return path;
+    }
+    void loadTrack() { w->CargarTrack(trackFile()); }
+    bool workersEnd() {
+        return waitUntil([this] { return w->pendingWebThreads() == 0; });
+    }
+    QString sheetCaption() const {
+        return platform::textProperty(w->tsIBPIndex, QStringLiteral("Caption"));
+    }
+    QString lastLogLine() const { return log().split(QLatin1Char('\n')).last(); }
+    QStringList resultCopies() const {
+        return QDir(folder() + QStringLiteral("cache"))
+            .entryList({QStringLiteral("~res*.html")}, QDir::Files);
+    }
+
+    /// The state every end of a request leaves, whatever came back.
+    void expectResultState(const QString &page) {
+        EXPECT_EQ(w->rpIBPIndex->caption(), QStringLiteral("&IBPIndex"));
+        EXPECT_EQ(sheetCaption(), QStringLiteral("IBP Index"));
+        EXPECT_FALSE(w->pnlanim->isVisible());
+        EXPECT_EQ(lastLogLine(), QStringLiteral("NAVIGATE: ") + page);
+        EXPECT_EQ(w->IBPIndexPage, page);
+        EXPECT_EQ(w->wbIBPIndex->url().toString(), page.isEmpty() ? "about:blank" : page);
+    }
+
+    IbpServer m_server;
+    ScopedEnv m_base{"VORTELAN_IBPINDEX_BASE", QByteArray()};
+    TFMain *w = nullptr;
+};
+
+TEST_F(IbpIndexPageTest, ALoadWaitsOnAPlainSquareThenShowsTheResultPage) {
+    m_server.setDelay(400ms);
+    loadTrack();
+
+    // Waiting: the page's caption, a blank browser and the white square over the pages.
+    EXPECT_EQ(sheetCaption(), QStringLiteral("Calculando..."));
+    EXPECT_EQ(w->rpIBPIndex->caption(), QStringLiteral("Calculando..."));
+    EXPECT_EQ(w->wbIBPIndex->url().toString(), QStringLiteral("about:blank"));
+    ASSERT_TRUE(w->pnlanim->isVisible());
+    const QRect square = w->pnlanim->geometry();
+    EXPECT_EQ(square.width(), square.height());
+    EXPECT_EQ(square.topLeft(),
+              QPoint(w->width() / 2 - square.width() / 2, w->height() / 3 - square.height() / 2));
+    QWidget *top = w->childAt(square.center());
+    EXPECT_TRUE(top == w->pnlanim || top == static_cast<QWidget *>(w->imgAnim))
+        << "the square lies above the pages";
+    const QImage shot = w->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(square.center())), QColor(Qt::white));
+    EXPECT_EQ(QColor(shot.pixel(square.topLeft() + QPoint(3, 3))), QColor(Qt::white));
+
+    ASSERT_TRUE(workersEnd());
+    const QString page = base() + QStringLiteral("analizado_ifr.asp?id=7&amp;lang=es");
+    expectResultState(page);
+    EXPECT_EQ(w->IBPIndexPDFFilename, base() + QStringLiteral("analizado_pdf.asp?id=7"));
+    EXPECT_TRUE(m_dialogs->messages.empty());
+
+    const auto posts = m_server.posts();
+    ASSERT_EQ(posts.size(), 1u);
+    ASSERT_EQ(posts[0].parts.size(), 1u);
+    EXPECT_EQ(posts[0].parts[0].filename, "ruta.gpx");
+    EXPECT_EQ(QByteArray::fromStdString(posts[0].parts[0].content), readBytes(trackFile()));
+
+    // The cache holds the reply as received and one copy of the rewritten page.
+    const QString cache = folder() + QStringLiteral("cache/");
+    const QByteArray received = readBytes(QStringLiteral(TEST_DATA_DIR "/ibp_reply.html"));
+    EXPECT_EQ(readBytes(cache + QStringLiteral("ibp.html")), received + "\r\n");
+    const QStringList copies = resultCopies();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^~res([0-9]|[1-9][0-9]{1,2})\\.html$"))
+                    .match(copies[0])
+                    .hasMatch())
+        << copies[0].toStdString();
+    const QByteArray copy = readBytes(cache + copies[0]);
+    EXPECT_TRUE(copy.endsWith("</html>\r\n"));
+    EXPECT_TRUE(copy.contains("href=\"" + base().toUtf8() + "iestilos.css\""));
+
+    // On its page the browser asks the service for the result page.
+    w->ActionVerIBPIndexExecute();
+    const std::string asked = "/analizado_ifr.asp?amp;lang=es&id=7"; // the query as written
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto gets = m_server.gets();
+            return std::find(gets.begin(), gets.end(), asked) != gets.end();
+        },
+        30000));
+}
+
+TEST_F(IbpIndexPageTest, FailuresEndQuietlyWithEmptyAddresses) {
+    const QString closed = QStringLiteral("http://") + testsupport::closedHost() + "/";
+    ScopedEnv timeout("VORTELAN_IBPINDEX_TIMEOUT", "1");
+    loadTrack();
+    ASSERT_TRUE(workersEnd());
+    enum Kind { Refused, Error500, Silent, NoLinks, Deleted };
+    const struct {
+        const char *what;
+        Kind kind;
+    } cases[] = {{"connection refused", Refused},
+                 {"HTTP 500", Error500},
+                 {"a server that never answers", Silent},
+                 {"a reply without links", NoLinks},
+                 {"the track deleted before the post", Deleted}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_base.set((c.kind == Refused ? closed : base()).toUtf8());
+        m_server.setMode(c.kind == Error500 ? IbpServer::Mode::Error500
+                         : c.kind == Silent ? IbpServer::Mode::Silent
+                                            : IbpServer::Mode::Reply);
+        m_server.setReply(c.kind == NoLinks ? QByteArray("<html>Ocupado</html>") : reply(3));
+        w->IBPIndexPage = QStringLiteral("left from before");
+        w->IBPIndexPDFFilename = QStringLiteral("left from before");
+        if (c.kind == Deleted) {
+            const QString gone = folder() + QStringLiteral("borrada.gpx");
+            w->setTrackPath(gone);
+        } else {
+            w->setTrackPath(trackFile());
+        }
+        w->RefreshClick(nullptr);
+        EXPECT_TRUE(w->pnlanim->isVisible());
+        ASSERT_TRUE(workersEnd());
+        expectResultState(QString());
+        EXPECT_TRUE(w->IBPIndexPDFFilename.isEmpty());
+        EXPECT_TRUE(m_dialogs->messages.empty());
+        // The PDF command then asks nothing.
+        w->action(QStringLiteral("ActionGrabarIBPIndex"))->trigger();
+        EXPECT_TRUE(m_dialogs->fileRequests.empty());
+        // Reloading passes the empty address on: the page stays blank.
+        w->ActionRecalcularIBPExecute();
+        EXPECT_EQ(lastLogLine(), QStringLiteral("cargando: "));
+        EXPECT_EQ(w->wbIBPIndex->url().toString(), QStringLiteral("about:blank"));
+    }
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(IbpIndexPageTest, OfTwoLoadsTheRequestThatEndsLastDecides) {
+    const struct {
+        std::chrono::milliseconds firstDelay, secondDelay;
+        int decidingId;
+    } cases[] = {{900ms, 0ms, 1}, {300ms, 1200ms, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.decidingId);
+        m_server.queueAnswer(c.firstDelay, reply(1));
+        m_server.queueAnswer(c.secondDelay, reply(2));
+        loadTrack();
+        ASSERT_TRUE(waitUntil([this] { return m_server.posts().size() % 2 == 1; }));
+        w->ActionCerrarRutaExecute();
+        loadTrack();
+        EXPECT_EQ(w->pendingWebThreads(), 2);
+        ASSERT_TRUE(workersEnd());
+        const QString id = QString::number(c.decidingId);
+        expectResultState(base() + QStringLiteral("analizado_ifr.asp?id=") + id);
+        EXPECT_EQ(w->IBPIndexPDFFilename, base() + QStringLiteral("analizado_pdf.asp?id=") + id);
+    }
+}
+
+TEST_F(IbpIndexPageTest, ClosingWhileARequestRunsNeitherHangsNorCrashes) {
+    m_server.setMode(IbpServer::Mode::Silent); // with the built-in two-minute time-out
+    loadTrack();
+    loadTrack();
+    ASSERT_TRUE(waitUntil([this] { return m_server.posts().size() == 2; }));
+    QElapsedTimer clock;
+    clock.start();
+    closeAnswering(platform::Yes);
+    m_formData.reset();
+    FormData = nullptr;
+    m_window.reset();
+    FMain = nullptr;
+    EXPECT_LT(clock.elapsed(), 6000);
+    settle();
+}
+
+TEST_F(IbpIndexPageTest, AnEndStillQueuedWhenTheWindowClosesIsDropped) {
+    loadTrack();
+    // The worker ends and its end waits in the queue while the close step runs.
+    ASSERT_TRUE(waitUntil([this] { return !m_server.posts().empty(); }));
+    QThread::msleep(300);
+    w->FormClose();
+    EXPECT_EQ(w->pendingWebThreads(), 0);
+    settle();
+    EXPECT_TRUE(w->IBPIndexPage.isEmpty());
+    EXPECT_FALSE(log().contains(QStringLiteral("NAVIGATE: ")));
+}
+
+TEST_F(IbpIndexPageTest, PdfReloadAndTheServicesSite) {
+    testsupport::LocalHttpServer files;
+    files.serve("/analizado_pdf.asp", "%PDF-1.4 informe");
+    loadTrack();
+    ASSERT_TRUE(workersEnd());
+    w->IBPIndexPDFFilename = files.url(QStringLiteral("/analizado_pdf.asp"));
+
+    const QString chosen = folder() + QStringLiteral("informe.pdf");
+    m_dialogs->files.push_back(chosen);
+    w->action(QStringLiteral("ActionGrabarIBPIndex"))->trigger();
+    ASSERT_EQ(m_dialogs->fileRequests.size(), 1u);
+    const platform::FileDialogRequest &asked = m_dialogs->fileRequests[0];
+    EXPECT_EQ(asked.fileName, folder() + QStringLiteral("ruta.pdf"));
+    EXPECT_EQ(asked.filter, QStringLiteral("Ficheros PDF (*.pdf)|*.pdf"));
+    EXPECT_EQ(asked.defaultExt, QStringLiteral("pdf"));
+    EXPECT_EQ(asked.title, QStringLiteral("Grabar fichero de IBPIndex"));
+    EXPECT_EQ(readBytes(chosen), QByteArray("%PDF-1.4 informe"));
+    EXPECT_TRUE(m_dialogs->messages.empty()) << "the download reports nothing";
+
+    // A cancelled dialog downloads nothing.
+    m_dialogs->files.push_back(QString());
+    w->action(QStringLiteral("ActionGrabarIBPIndex"))->trigger();
+    EXPECT_EQ(files.requests().size(), 1u);
+
+    w->IBPIndexPage = base() + QStringLiteral("analizado_ifr.asp?id=5");
+    w->action(QStringLiteral("ActionRecalcularIBP"))->trigger();
+    EXPECT_EQ(lastLogLine(), QStringLiteral("cargando: ") + w->IBPIndexPage);
+    EXPECT_EQ(w->wbIBPIndex->url().toString(), w->IBPIndexPage);
+    EXPECT_EQ(m_server.posts().size(), 1u) << "nothing is posted again";
+
+    QStringList opened;
+    const auto previous = platform::setShellOpenHandler([&](const QString &f) { opened << f; });
+    w->action(QStringLiteral("ActionAbrirWebIBPIndex"))->trigger();
+    platform::setShellOpenHandler(previous);
+    EXPECT_EQ(opened, QStringList{base()});
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// The IBPindex page: the request for the loaded track, its result and the page's commands.
+#include "ui/FormMain.h"
+
+#include "lang/Language.h"
+#include "platform/FileDialogSpec.h"
+#include "platform/FileNames.h"
+#include "platform/PropertyAdapter.h"
+#include "platform/Ribbon.h"
+#include "platform/ShellOpen.h"
+#include "platform/TextFile.h"
+#include "platform/WebView.h"
+#include "services/Download.h"
+#include "services/IbpSettings.h"
+#include "services/WebThread.h"
+#include "track/Procedures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+QString calculando() {
+    return TraducirTexto(QStringLiteral("_STR_CALCULANDO"), QStringLiteral("Calculando..."));
+}
+
+void setSheetCaption(QWidget *sheet, const QString &caption) {
+    platform::setTextProperty(sheet, QStringLiteral("Caption"), caption);
+}
+
+// A request that failed, or a reply without a result page, leaves an empty address: the page
+// then stays blank.
+void navigate(platform::WebView *view, const QString &address) {
+    view->Navigate(address.isEmpty() ? QStringLiteral("about:blank") : address);
+}
+
+} // namespace
+
+void TFMain::bindIbpIndexPage() {
+    connect(Refresh, &QToolButton::clicked, this, [this] { RefreshClick(Refresh); });
+    connect(wbIBPIndex, &platform::WebView::documentComplete, this,
+            &TFMain::wbIBPIndexDocumentComplete);
+}
+
+void TFMain::LanzarIBPIndex() {
+    RefreshClick(nullptr);
+    wbIBPIndex->Navigate(QStringLiteral("about:blank"));
+    setSheetCaption(tsIBPIndex, calculando());
+    QApplication::processEvents();
+}
+
+void TFMain::RefreshClick(QObject *Sender) {
+    Q_UNUSED(Sender);
+    setSheetCaption(tsIBPIndex, calculando());
+    wbIBPIndex->Navigate(ibpIndexBase() + QStringLiteral("calculando.htm"));
+    // The animation has no picture: the panel shows as a plain square while it waits.
+    pnlanim->show();
+    pnlanim->raise();
+
+    auto worker = std::make_unique<TWebThread>(FTrackPath, wbIBPIndex);
+    TWebThread *started = worker.get();
+    connect(started, &QThread::finished, this, [this, started] { WebThreadTerminate(started); });
+    m_webThreads.push_back(std::move(worker));
+    started->start();
+}
+
+void TFMain::WebThreadTerminate(QObject *Sender) {
+    // Only a worker of this window that has not been handled yet (one stopped as the window
+    // closes may still have its end queued).
+    const auto found =
+        std::find_if(m_webThreads.begin(), m_webThreads.end(),
+                     [Sender](const std::unique_ptr<TWebThread> &w) { return w.get() == Sender; });
+    if (found == m_webThreads.end())
+        return;
+    std::unique_ptr<TWebThread> worker = std::move(*found);
+    m_webThreads.erase(found);
+    worker->wait(); // it has said it finished; this sees it through its last steps
+
+    rpIBPIndex->setCaption(QStringLiteral("&IBPIndex"));
+    const QString copy = DirCache() + QStringLiteral("~res") +
+                         QString::number(QRandomGenerator::global()->bounded(1000)) +
+                         QStringLiteral(".html");
+    platform::saveBytes(copy, worker->Response() + "\r\n");
+    pnlanim->hide();
+    _Log(QStringLiteral("NAVIGATE: ") + worker->URLNavigate(), false);
+    navigate(wbIBPIndex, worker->URLNavigate());
+    setSheetCaption(tsIBPIndex, QStringLiteral("IBP Index"));
+    IBPIndexPDFFilename = worker->UrlPDF();
+    IBPIndexPage = worker->URLNavigate();
+    // Nothing uses the worker after this; it goes once its end has been delivered.
+    worker.release()->deleteLater();
+}
+
+void TFMain::ActionRecalcularIBPExecute() {
+    _Log(QStringLiteral("cargando: ") + IBPIndexPage, false);
+    navigate(wbIBPIndex, IBPIndexPage);
+}
+
+void TFMain::ActionGrabarIBPIndexExecute() {
+    if (IBPIndexPDFFilename.isEmpty())
+        return;
+    SDPDF->setFileName(platform::changeFileExt(FTrackPath, QStringLiteral(".pdf")));
+    if (SDPDF->execute())
+        DescargarURL(IBPIndexPDFFilename, SDPDF->fileName());
+}
+
+void TFMain::ActionAbrirWebIBPIndexExecute() {
+    platform::shellOpen(ibpIndexBase());
+}
+
+void TFMain::wbIBPIndexDocumentComplete() {}
+
+// Workers that still run when the window goes are asked to stop and given a few seconds; one
+// that does not end by then is left to the program's exit rather than destroyed running.
+void TFMain::stopWebThreads() {
+    for (const auto &worker : m_webThreads) {
+        worker->disconnect(this);
+        worker->requestInterruption();
+    }
+    const QDeadlineTimer deadline(5000);
+    for (auto &worker : m_webThreads)
+        if (!worker->wait(deadline))
+            worker.release();
+    m_webThreads.clear();
+}
