@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QUrl>
 
 namespace platform {
 namespace {
@@ -21,9 +22,15 @@ constexpr Entry kEntries[] = {
     {AppSettings::Key::MakerEmail, "MAKER_EMAIL", "vortelan@vortelan.example"},
     {AppSettings::Key::IbpIndexBase, "IBPINDEX_BASE", "https://www.ibpindex.com/"},
     {AppSettings::Key::IbpIndexTimeout, "IBPINDEX_TIMEOUT", "120"},
-    {AppSettings::Key::MapVendorUrl, "MAP_VENDOR_URL",
-     "http://maps.google.com/maps?file=api&v=2&key="},
+    {AppSettings::Key::MapVendorUrl, "MAP_VENDOR_URL", nullptr},
     {AppSettings::Key::MapKey, "MAP_KEY", "qerat"},
+    {AppSettings::Key::MapTilesNormal, "MAP_TILES_NORMAL",
+     "https://tile.openstreetmap.org/{z}/{x}/{y}.png \u00a9 OpenStreetMap contributors"},
+    {AppSettings::Key::MapTilesPhysical, "MAP_TILES_PHYSICAL",
+     "https://{s}.tile.opentopomap.org/{z}/{x}/{y}.png Map data: \u00a9 OpenStreetMap "
+     "contributors, SRTM | Map style: \u00a9 OpenTopoMap (CC-BY-SA)"},
+    {AppSettings::Key::MapTilesSatellite, "MAP_TILES_SATELLITE", ""},
+    {AppSettings::Key::MapTilesHybrid, "MAP_TILES_HYBRID", ""},
     {AppSettings::Key::DownloadTimeout, "DOWNLOAD_TIMEOUT", "30"},
 };
 
@@ -55,7 +62,11 @@ QString AppSettings::keyName(Key key) {
 }
 
 QString AppSettings::defaultValue(Key key) {
-    return QString::fromLatin1(entry(key).defaultValue);
+    if (key == Key::MapVendorUrl) // our own map script, beside the program
+        return QUrl::fromLocalFile(QFileInfo(programFilePath()).absolutePath() +
+                                   QStringLiteral("/mapapi"))
+            .toString(QUrl::FullyEncoded);
+    return QString::fromUtf8(entry(key).defaultValue);
 }
 
 QString AppSettings::value(Key key) {

@@ -17,13 +17,22 @@ public:
         MakerEmail,      ///< contact address shown to translators
         IbpIndexBase,    ///< root address of the IBPindex service, ending in "/"
         IbpIndexTimeout, ///< seconds an IBPindex request may take in all
-        MapVendorUrl,    ///< address of the map script the map page loads
+        MapVendorUrl,    ///< endpoint of the map script: the page loads <endpoint>/maps?...;
+                         ///< by default the "mapapi" folder beside the program (a file address)
         MapKey,          ///< the map vendor key ("qerat")
+        // Tile sources of the map script's four map types: a tile address template
+        // ({z}/{x}/{y}, optional {s}), then a blank and the attribution text. Empty: the
+        // type is not offered.
+        MapTilesNormal,
+        MapTilesPhysical,
+        MapTilesSatellite,
+        MapTilesHybrid,
         DownloadTimeout, ///< seconds of silence after which a download gives up
     };
 
     /// The value in force: environment, then the program folder's file, then the default.
     static QString value(Key key);
+    /// Built-in default; the map endpoint's depends on the program folder.
     static QString defaultValue(Key key);
     static QString keyName(Key key);
 };

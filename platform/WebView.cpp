@@ -11,7 +11,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -19,6 +23,19 @@ namespace {
 const QUrl &blankAddress() {
     static const QUrl blank(QStringLiteral("about:blank"));
     return blank;
+}
+
+void installScript(QWebEnginePage &page, const QString &name, const QString &source) {
+    QWebEngineScriptCollection &scripts = page.scripts();
+    for (const QWebEngineScript &old : scripts.find(name))
+        scripts.remove(old);
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    scripts.insert(script);
 }
 
 } // namespace
@@ -84,10 +101,21 @@ void WebView::createEngine() {
     connect(m_view, &QWebEngineView::printFinished, this, &WebView::finishPrinting);
     connect(m_view->page(), &QWebEnginePage::pdfPrintingFinished, this,
             [this](const QString &, bool ok) { finishPrinting(ok); });
+    for (const auto &[name, source] : m_startupScripts)
+        installScript(*m_view->page(), name, source);
     if (m_url.isEmpty())
         m_url = blankAddress();
     m_loading = true;
     m_view->setUrl(m_url);
+}
+
+void WebView::setStartupScript(const QString &name, const QString &source) {
+    auto same = [&name](const auto &entry) { return entry.first == name; };
+    m_startupScripts.erase(std::remove_if(m_startupScripts.begin(), m_startupScripts.end(), same),
+                           m_startupScripts.end());
+    m_startupScripts.emplace_back(name, source);
+    if (m_view)
+        installScript(*m_view->page(), name, source);
 }
 
 void WebView::onLoadFinished(bool ok) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPrinter;
@@ -58,6 +59,10 @@ public:
     /// hidden view has no painted frame to give.
     QImage drawToPicture() const;
 
+    /// A script run in every document of this view before the document's own scripts; a
+    /// script of the same name is replaced. Kept for an engine created later.
+    void setStartupScript(const QString &name, const QString &source);
+
     /// Creates the browser engine now (it loads the remembered address).
     void createEngine();
     bool engineCreated() const { return m_view != nullptr; }
@@ -85,6 +90,7 @@ private:
     bool m_loading = false;
     bool m_creationQueued = false;
     std::vector<std::function<void()>> m_afterLoad;
+    std::vector<std::pair<QString, QString>> m_startupScripts; // name, source
     std::unique_ptr<QPrinter> m_printer; // kept until the engine has printed on it
 };
 

@@ -29,6 +29,7 @@ class QSpinBox;
 class QTableView;
 class QTabWidget;
 class QTimer;
+class QUrl;
 class QToolButton;
 class QWidget;
 class ProfileChart;
@@ -159,6 +160,13 @@ public:
     bool trackLoadRunning() const { return m_loadingTrack; }
 
     void CargarGoogleMaps();
+    void wbMapaGoogleDocumentComplete(const QUrl &URL);
+
+    // Web view output
+    void ActionGrabarImagenExecute();
+    void ActionImprimirGoogleMapsExecute();
+    void ActionImprimirIBPIndexExecute();
+    void ActionImprimirIBPExecute();
     void LanzarIBPIndex();
 
     // IBPindex request

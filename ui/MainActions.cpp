@@ -2,6 +2,7 @@
 #include "ui/FormMain.h"
 
 #include "platform/Ribbon.h"
+#include "platform/WebView.h"
 #include "ui/ClickFilter.h"
 
 #include <QAction>
@@ -72,6 +73,12 @@ void TFMain::bindActions() {
     on("ActionGrabarIBPIndex", &TFMain::ActionGrabarIBPIndexExecute);
     on("ActionAbrirWebIBPIndex", &TFMain::ActionAbrirWebIBPIndexExecute);
     bindIbpIndexPage();
+    on("ActionGrabarImagen", &TFMain::ActionGrabarImagenExecute);
+    on("ActionImprimirGoogleMaps", &TFMain::ActionImprimirGoogleMapsExecute);
+    on("ActionImprimirIBPIndex", &TFMain::ActionImprimirIBPIndexExecute);
+    on("ActionImprimirIBP", &TFMain::ActionImprimirIBPExecute);
+    connect(wbMapaGoogle, &platform::WebView::documentComplete, this,
+            [this](const QUrl &url) { wbMapaGoogleDocumentComplete(url); });
     bindToAction(btnGrabarPLT, action(QStringLiteral("ActionConvertirRutaPLT")));
     bindToAction(btnGrabarKLM, action(QStringLiteral("ActionConvertirRutaKML")));
     connect(action(QStringLiteral("ActionBuscarUpdates")), &QAction::triggered, this,

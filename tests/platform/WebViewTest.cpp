@@ -1,5 +1,5 @@
 // The web view layer on the real browser engine (run under Xvfb).
-#include "ScriptedDialogs.h"
+#include "PdfPrintDialogs.h"
 #include "platform/WebView.h"
 
 #include <QFile>
@@ -15,22 +15,6 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
-
-/// Accepts the print dialog, printing into a PDF file.
-class PdfPrintDialogs : public ScriptedDialogs {
-public:
-    explicit PdfPrintDialogs(QString file) : m_file(std::move(file)) {}
-    bool printerSetup(QPrinter &printer) override {
-        ++asked;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_file);
-        return true;
-    }
-    int asked = 0;
-
-private:
-    QString m_file;
-};
 
 class WebViewTest : public ::testing::Test {
 protected:
@@ -167,7 +151,7 @@ TEST_F(WebViewTest, PrintingAsksFirstAndWritesAPdfFile) {
     platform::setDialogs(std::move(previous));
     ASSERT_TRUE(done);
     EXPECT_TRUE(finished.last().at(0).toBool());
-    EXPECT_EQ(asked.asked, 1);
+    EXPECT_EQ(asked.printDialogs, 1);
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF-"));

@@ -23,7 +23,6 @@
 
 using testsupport::IbpServer;
 using testsupport::readBytes;
-using testsupport::ScopedEnv;
 using namespace std::chrono_literals;
 
 namespace {
@@ -53,7 +52,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
                                 folder() + QStringLiteral("GpxDS.dll")));
         m_server.setReply(readBytes(QStringLiteral(TEST_DATA_DIR "/ibp_reply.html")));
-        m_base.set(m_server.base().toUtf8());
+        pointAt(m_server.base());
         w = &start();
         w->resize(1000, 700);
         m_dialogs->messages.clear();
@@ -64,6 +63,10 @@ protected:
     }
 
     QString base() const { return m_server.base(); }
+    void pointAt(const QString &address) {
+        m_base.reset();
+        m_base = std::make_unique<ScopedEnv>("VORTELAN_IBPINDEX_BASE", address.toUtf8());
+    }
     QString trackFile() {
         const QString path = folder() + QStringLiteral("ruta.gpx");
         if (!QFileInfo::exists(path)) {
@@ -95,7 +98,7 @@ protected:
     }
 
     IbpServer m_server;
-    ScopedEnv m_base{"VORTELAN_IBPINDEX_BASE", QByteArray()};
+    std::unique_ptr<ScopedEnv> m_base;
     TFMain *w = nullptr;
 };
 
@@ -172,7 +175,7 @@ TEST_F(IbpIndexPageTest, FailuresEndQuietlyWithEmptyAddresses) {
                  {"the track deleted before the post", Deleted}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        m_base.set((c.kind == Refused ? closed : base()).toUtf8());
+        pointAt(c.kind == Refused ? closed : base());
         m_server.setMode(c.kind == Error500 ? IbpServer::Mode::Error500
                          : c.kind == Silent ? IbpServer::Mode::Silent
                                             : IbpServer::Mode::Reply);

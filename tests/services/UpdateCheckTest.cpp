@@ -132,6 +132,16 @@ TEST_F(UpdateCheck, NewerSignedVersionIsHandedToTheUpdaterAfterYes) {
     EXPECT_TRUE(QFile::exists(cacheFile()));
 }
 
+TEST_F(UpdateCheck, MissingUpdaterStillEndsTheProgram) {
+    QFile::remove(folder() + QStringLiteral("Updater"));
+    offer("1.4.1.0", signedNewer());
+    m_dialogs->answers = {platform::Yes};
+    check();
+    EXPECT_EQ(m_endRequests, 1);
+    EXPECT_EQ(m_dialogs->messages.size(), 1u);
+    EXPECT_EQ(readBytes(cacheFile()), signedNewer());
+}
+
 TEST_F(UpdateCheck, FileThatFailsTheVerificationIsNotHandedOver) {
     const QByteArray newer = programOfVersion({1, 4, 1, 0});
     const QByteArray good = signedNewer();

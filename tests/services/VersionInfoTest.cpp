@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "LocalHttpServer.h"
+#include "NoUpdateHost.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,7 @@ protected:
     }
     void TearDown() override {
         platform::setProgramFileOverride(QString());
-        qunsetenv("VORTELAN_UPDATE_HOST");
+        qputenv("VORTELAN_UPDATE_HOST", kNoUpdateHost);
     }
     bool fetch() {
         return LeerInfoVersionWeb(info.Autor, info.Web, info.Fecha, info.Version, info.Aviso,

@@ -17,6 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using testsupport::IbpServer;
 using testsupport::readBytes;
@@ -35,6 +41,71 @@ template <class Predicate> bool waitFor(Predicate done) {
     return true;
 }
 
+/// Takes one request on a loopback port, keeps its bytes as they came over the wire and
+/// answers with a fixed page.
+class RawCapture {
+public:
+    RawCapture() : m_socket(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), size);
+        ::listen(m_socket, 1);
+        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serveOne(); });
+    }
+    ~RawCapture() {
+        ::shutdown(m_socket, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_socket);
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    /// Waits until the request has been answered.
+    void finish() { m_thread.join(); }
+    /// The request's headers and body, once finished.
+    QByteArray headers, body;
+
+private:
+    void serveOne() {
+        const int peer = ::accept(m_socket, nullptr, nullptr);
+        if (peer < 0)
+            return;
+        QByteArray data;
+        char buffer[4096];
+        qsizetype end = -1;
+        qsizetype length = 0;
+        for (;;) {
+            if (end < 0 && (end = data.indexOf("\r\n\r\n")) >= 0) {
+                headers = data.left(end + 2);
+                const QByteArray lower = headers.toLower();
+                const qsizetype at = lower.indexOf("content-length:");
+                length = at < 0 ? 0
+                                : lower.mid(at + 15, lower.indexOf('\r', at) - at - 15)
+                                      .trimmed()
+                                      .toLongLong();
+            }
+            if (end >= 0 && data.size() >= end + 4 + length)
+                break;
+            const ssize_t got = ::recv(peer, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            data.append(buffer, got);
+        }
+        body = data.mid(end + 4, length);
+        const QByteArray answer =
+            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+        ::send(peer, answer.constData(), size_t(answer.size()), 0);
+        ::close(peer);
+    }
+
+    int m_socket;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
 class WebThreadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,7 +118,10 @@ protected:
     }
     void TearDown() override { platform::setProgramFileOverride(QString()); }
 
-    void pointAt(const QString &base) { m_base.set(base.toUtf8()); }
+    void pointAt(const QString &base) {
+        m_base.reset();
+        m_base = std::make_unique<ScopedEnv>("VORTELAN_IBPINDEX_BASE", base.toUtf8());
+    }
     static QByteArray fixture() {
         return readBytes(QStringLiteral(TEST_DATA_DIR "/ibp_reply.html"));
     }
@@ -65,7 +139,7 @@ protected:
         return worker;
     }
 
-    testsupport::ScopedEnv m_base{"VORTELAN_IBPINDEX_BASE", QByteArray()};
+    std::unique_ptr<ScopedEnv> m_base;
     QTemporaryDir m_folder;
     IbpServer m_server;
     QString m_track;
@@ -94,6 +168,27 @@ TEST_F(WebThreadTest, PostsTheTrackAsOneFilePartAndKeepsTheReply) {
     // "ibp.html" is the reply as received, every line ended by CR LF.
     EXPECT_EQ(readBytes(ibpHtml()), fixture() + "\r\n");
     EXPECT_TRUE(worker->errorText().isEmpty());
+}
+
+TEST_F(WebThreadTest, OnTheWireTheFormHoldsOneBinaryFilePart) {
+    RawCapture server;
+    pointAt(server.base());
+    runWorker(m_track);
+    server.finish();
+    EXPECT_TRUE(server.headers.startsWith("POST /prebabel_e.asp HTTP/1.1\r\n"));
+    const QByteArray type = "Content-Type: multipart/form-data; boundary=";
+    const qsizetype at = server.headers.indexOf(type);
+    ASSERT_GE(at, 0) << server.headers.toStdString();
+    const QByteArray boundary =
+        "--" +
+        server.headers.mid(at + type.size(), server.headers.indexOf('\r', at) - at - type.size());
+    const QByteArray expected = boundary +
+                                "\r\nContent-Disposition: form-data; name=\"fichero\"; "
+                                "filename=\"ruta de prueba.gpx\"\r\n"
+                                "Content-Type: file\r\n"
+                                "Content-Transfer-Encoding: binary\r\n\r\n" +
+                                readBytes(m_track) + "\r\n" + boundary + "--\r\n";
+    EXPECT_EQ(server.body, expected);
 }
 
 TEST_F(WebThreadTest, FollowsARedirectOfThePost) {
@@ -199,10 +294,14 @@ TEST_F(WebThreadTest, TwoWorkersAtOnce) {
 namespace {
 
 TEST(IbpSettings, BaseEndsInASlashAndTimeOutsAreBounded) {
-    testsupport::ScopedEnv base("VORTELAN_IBPINDEX_BASE", QByteArray());
-    EXPECT_EQ(ibpIndexBase(), QStringLiteral("https://www.ibpindex.com/"));
-    base.set("http://127.0.0.1:9");
-    EXPECT_EQ(ibpIndexBase(), QStringLiteral("http://127.0.0.1:9/"));
+    {
+        const ScopedEnv unset("VORTELAN_IBPINDEX_BASE", ""); // empty counts as not set
+        EXPECT_EQ(ibpIndexBase(), QStringLiteral("https://www.ibpindex.com/"));
+    }
+    {
+        const ScopedEnv base("VORTELAN_IBPINDEX_BASE", "http://127.0.0.1:9");
+        EXPECT_EQ(ibpIndexBase(), QStringLiteral("http://127.0.0.1:9/"));
+    }
 
     const struct {
         const char *setting;
@@ -211,9 +310,8 @@ TEST(IbpSettings, BaseEndsInASlashAndTimeOutsAreBounded) {
         {"", 15000ms, 120000ms},    {"1.5", 1500ms, 1500ms},   {"30", 15000ms, 30000ms},
         {"abc", 15000ms, 120000ms}, {"-3", 15000ms, 120000ms},
     };
-    testsupport::ScopedEnv timeout("VORTELAN_IBPINDEX_TIMEOUT", QByteArray());
     for (const auto &c : cases) {
-        timeout.set(c.setting);
+        const ScopedEnv timeout("VORTELAN_IBPINDEX_TIMEOUT", c.setting);
         const platform::HttpTimeouts timeouts = ibpIndexTimeouts();
         EXPECT_EQ(timeouts.connect, c.connect) << c.setting;
         EXPECT_EQ(timeouts.total, c.total) << c.setting;

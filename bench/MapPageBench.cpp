@@ -1,0 +1,279 @@
+// The map page at 100,000 and 1,000,000 points: how long CargarGoogleMaps blocks the window,
+// and how long the browser takes, and how much memory, until the track is drawn on the map.
+// Meanwhile a 10 ms timer measures how long the window's event loop is kept waiting.
+// Needs an X server (or QT_QPA_PLATFORM=offscreen); not run by CI.
+//   QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+//       build/bench/map_page_bench [points ...]
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WebView.h"
+#include "services/MapPageText.h"
+#include "track/FormData.h"
+#include "track/Procedures.h"
+#include "ui/FormMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+class NullHost : public DataFormHost {
+public:
+    void log(const QString &, bool) override {}
+    void showError(const QString &text) override {
+        std::printf("error box: %s\n", qPrintable(text));
+    }
+};
+
+/// Answers every box with its first button and prints it; no window ever waits.
+class QuietDialogs : public platform::Dialogs {
+public:
+    unsigned messageBox(const QString &text, platform::MessageType, unsigned buttons) override {
+        std::printf("box: %s\n", qPrintable(text));
+        for (unsigned b : {platform::Ok, platform::Yes, platform::No, platform::Cancel})
+            if (buttons & b)
+                return b;
+        return platform::Ok;
+    }
+    bool openFile(platform::FileDialogRequest &) override { return false; }
+    bool saveFile(platform::FileDialogRequest &) override { return false; }
+    bool savePicture(platform::FileDialogRequest &) override { return false; }
+    bool printerSetup(QPrinter &) override { return false; }
+};
+
+void copyTree(const QString &from, const QString &to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
+}
+
+/// A wandering walk south of the equator and west of Greenwich, 7 to 9 decimals.
+void fill(track::TrackDataSet &points, int n) {
+    const int fields = points.fields().size();
+    QVector<QByteArray> values(fields);
+    const int lat = points.fieldIndex(QStringLiteral("lat"));
+    const int lon = points.fieldIndex(QStringLiteral("lon"));
+    const int ele = points.fieldIndex(QStringLiteral("ele"));
+    const int time = points.fieldIndex(QStringLiteral("time"));
+    double y = -33.40, x = -70.60, heading = 0;
+    points.reserve(n, qsizetype(n) * 60);
+    for (int i = 0; i < n; ++i) {
+        heading += 0.3 * std::sin(i * 0.0137) + 0.05 * std::cos(i * 0.31);
+        y += 2e-5 * std::cos(heading);
+        x += 2e-5 * std::sin(heading);
+        values[lat] = QByteArray::number(y, 'f', 7 + i % 3);
+        values[lon] = QByteArray::number(x, 'f', 7 + (i / 2) % 3);
+        values[ele] = QByteArray::number(900 + 50 * std::sin(i * 0.001), 'f', 1);
+        values[time] = QByteArrayLiteral("2024-05-01T10:00:00Z");
+        points.appendRecordUtf8(values);
+    }
+}
+
+long rssKb(int pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+/// The processes below `pid` (the browser's helpers).
+QList<int> descendants(int pid) {
+    QList<int> found;
+    QDirIterator it(QStringLiteral("/proc"));
+    QMap<int, int> parentOf;
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        bool ok = false;
+        const int p = name.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(p));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        parentOf[p] = rest.value(1).toInt();
+    }
+    QList<int> frontier{pid};
+    while (!frontier.isEmpty()) {
+        const int parent = frontier.takeFirst();
+        for (auto i = parentOf.cbegin(); i != parentOf.cend(); ++i)
+            if (i.value() == parent) {
+                found << i.key();
+                frontier << i.key();
+            }
+    }
+    return found;
+}
+
+bool hasRed(const QImage &picture) {
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2) {
+            const QRgb p = picture.pixel(x, y);
+            if (qRed(p) > 190 && qGreen(p) < 120 && qBlue(p) < 120)
+                return true;
+        }
+    return false;
+}
+
+void run(int n, const QString &folder) {
+    TFMain window;
+    FMain = &window;
+    NullHost host;
+    TFormData form(host);
+    FormData = &form;
+    form.cdsPoints.setDataSetField(nullptr, -1);
+    form.cdsPoints.open();
+    fill(form.cdsPoints, n);
+    window.cbConfigUpdateInicio->setChecked(false);
+    window.DoneVisualization = true;
+    window.resize(1100, 850);
+    window.show();
+    for (int i = 0; i < 10; ++i) // the deferred start
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The map page on screen, as the user sees it after choosing the map tab.
+    window.pnlArrastrar->setVisible(false);
+    window.pcCentral->setVisible(true);
+    window.pcCentral->setCurrentWidget(window.tsGoogleMaps);
+
+    // A warm engine, as after the first page the program shows.
+    window.wbMapaGoogle->createEngine();
+    while (window.wbMapaGoogle->isLoading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    bool crashed = false;
+    QObject::connect(
+        window.wbMapaGoogle->engineView()->page(), &QWebEnginePage::renderProcessTerminated,
+        [&](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+            crashed = true;
+            std::printf("  renderer ended: status %d, exit code %d\n", int(status), code);
+        });
+
+    QElapsedTimer clock;
+    qint64 completeMs = -1;
+    QObject::connect(window.wbMapaGoogle, &platform::WebView::documentComplete,
+                     [&] { completeMs = clock.elapsed(); });
+    clock.start();
+    services::PointLines text;
+    PuntosToJS(form.cdsPoints, text);
+    const qint64 pointsMs = clock.elapsed();
+    clock.restart();
+    PuntosToJS(form.cdsPoints, text);
+    std::printf("  again into the same buffer: %lld ms\n", static_cast<long long>(clock.elapsed()));
+    clock.restart();
+
+    clock.restart();
+    window.CargarGoogleMaps();
+    const qint64 blockedMs = clock.elapsed();
+    const qint64 pageBytes = QFileInfo(DirCache() + QStringLiteral("~map.html")).size();
+
+    qint64 longestWait = 0, last = clock.elapsed();
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestWait = std::max(longestWait, now - last);
+        last = now;
+    });
+    ticker.start();
+    long peakBrowserKb = 0, peakLargestKb = 0;
+    bool drawn = false;
+    qint64 drawnMs = -1;
+    while (!drawn && !crashed && clock.elapsed() < 180000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        long total = 0, largest = 0;
+        for (int pid : descendants(int(QCoreApplication::applicationPid()))) {
+            const long kb = rssKb(pid);
+            total += kb;
+            largest = std::max(largest, kb);
+        }
+        peakBrowserKb = std::max(peakBrowserKb, total);
+        peakLargestKb = std::max(peakLargestKb, largest);
+        if (!window.wbMapaGoogle->isLoading() && hasRed(window.wbMapaGoogle->drawToPicture())) {
+            drawn = true;
+            drawnMs = clock.elapsed();
+        }
+    }
+    ticker.stop();
+    QString timing;
+    window.wbMapaGoogle->runScript(
+        QStringLiteral("(function(){var n=performance.getEntriesByType('navigation')[0];"
+                       "return 'parsed ' + Math.round(n.domInteractive) + ' ms, map script ' +"
+                       "Math.round(n.loadEventEnd - n.loadEventStart) + ' ms';})()"),
+        [&](const QVariant &v) { timing = v.toString(); });
+    while (drawn && timing.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%8d points: page %.1f MB; PuntosToJS %lld ms; CargarGoogleMaps blocks %lld ms\n",
+                n, pageBytes / 1e6, static_cast<long long>(pointsMs),
+                static_cast<long long>(blockedMs));
+    if (drawn)
+        std::printf("          document complete after %lld ms, track drawn on the map after "
+                    "%lld ms (from the call)\n",
+                    static_cast<long long>(completeMs), static_cast<long long>(drawnMs));
+    else
+        std::printf("          NOT drawn (%s) after %lld ms\n",
+                    crashed ? "renderer ended" : "timeout",
+                    static_cast<long long>(clock.elapsed()));
+    std::printf("          in the page: %s\n", qPrintable(timing));
+    std::printf("          longest wait of the window's event loop meanwhile: %lld ms\n",
+                static_cast<long long>(longestWait));
+    std::printf("          browser processes: peak %ld MB together, largest %ld MB; "
+                "program peak %ld MB\n",
+                peakBrowserKb / 1024, peakLargestKb / 1024, usage.ru_maxrss / 1024);
+    Q_UNUSED(folder);
+    window.hide();
+    FormData = nullptr;
+    FMain = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No outside address: the tiles are asked of a port where nothing listens.
+    for (const char *name : {"VORTELAN_MAP_TILES_NORMAL", "VORTELAN_MAP_TILES_PHYSICAL"})
+        if (qEnvironmentVariableIsEmpty(name))
+            qputenv(name, "http://127.0.0.1:9/{z}/{x}/{y}.png -");
+    QApplication app(argc, argv);
+    platform::setDialogs(std::make_unique<QuietDialogs>());
+    QTemporaryDir folder;
+    platform::setProgramFileOverride(folder.path() + QStringLiteral("/Vortelan"));
+    QDir(folder.path()).mkpath(QStringLiteral("cache"));
+    copyTree(QStringLiteral(VORTELAN_BIN_DIR "/mapapi"), folder.path() + QStringLiteral("/mapapi"));
+    QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/DataCnv.s3db"),
+                folder.path() + QStringLiteral("/DataCnv.s3db"));
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLatin1(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {100000, 1000000};
+    for (int n : sizes)
+        run(n, folder.path());
+    return 0;
+}

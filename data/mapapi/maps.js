@@ -1,0 +1,211 @@
+// Vortelan's map script. The program's map page was written for the version-2 API of a map
+// vendor that no longer serves it; this script offers the calls that page makes, on Leaflet
+// (from the "leaflet" folder beside this file). Tile sources come from the program's
+// settings, handed over as window.VortelanMapTiles before the page's scripts run.
+//
+// Offered: GBrowserIsCompatible, GMap2 (addControl, setMapType, addMapType,
+// getCurrentMapType, getBoundsZoomLevel, setCenter, getCenter, getZoom, addOverlay and the
+// three enable...Zoom calls), GLatLng (a point with x = longitude and y = latitude),
+// GPolyline (getBounds), GLargeMapControl, GMapTypeControl, the four map types, GEvent with
+// "click", "zoomend" and "mousemove", and GClientGeocoder (which finds nothing).
+
+(function () {
+    'use strict';
+    var self = document.currentScript ? document.currentScript.src : '';
+    var base = self.replace(/[?#].*$/, '').replace(/[^\/]*$/, '');
+    // Written into the document, these load before the page's own inline script runs.
+    document.write('<link rel="stylesheet" href="' + base + 'leaflet/leaflet.css">');
+    document.write('<script src="' + base + 'leaflet/leaflet.js"><\/script>');
+})();
+
+var VortelanMap = (function () {
+    'use strict';
+    var prepared = false;
+
+    // Leaflet's points serve as GLatLng: they gain the x and y of the older API.
+    function prepare() {
+        if (prepared)
+            return;
+        prepared = true;
+        Object.defineProperty(L.LatLng.prototype, 'x', {
+            get: function () { return this.lng; }
+        });
+        Object.defineProperty(L.LatLng.prototype, 'y', {
+            get: function () { return this.lat; }
+        });
+    }
+
+    function escapeHtml(text) {
+        return String(text || '').replace(/[&<>"']/g, function (c) {
+            return {'&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;'}[c];
+        });
+    }
+
+    function tileSource(key) {
+        var tiles = window.VortelanMapTiles || {};
+        var source = tiles[key] || {};
+        return source.url ? source : null;
+    }
+
+    function MapType(key, name, maxZoom) {
+        this.key_ = key;
+        this.name_ = name;
+        this.maxZoom_ = maxZoom;
+        this.layer_ = undefined;
+    }
+    MapType.prototype.getName = function () { return this.name_; };
+    // The type's tile layer; null when the settings give it no tile source.
+    MapType.prototype.layer = function () {
+        if (this.layer_ === undefined) {
+            var source = tileSource(this.key_);
+            this.layer_ = source ? L.tileLayer(source.url, {
+                maxZoom: this.maxZoom_,
+                subdomains: 'abc',
+                attribution: escapeHtml(source.attribution)
+            }) : null;
+        }
+        return this.layer_;
+    };
+
+    return {prepare: prepare, MapType: MapType};
+})();
+
+var G_NORMAL_MAP = new VortelanMap.MapType('normal', 'Mapa', 19);
+var G_PHYSICAL_MAP = new VortelanMap.MapType('physical', 'Relieve', 17);
+var G_SATELLITE_MAP = new VortelanMap.MapType('satellite', 'Sat\u00e9lite', 19);
+var G_HYBRID_MAP = new VortelanMap.MapType('hybrid', 'H\u00edbrido', 19);
+
+function GBrowserIsCompatible() {
+    return typeof L !== 'undefined' && typeof L.map === 'function';
+}
+
+function GLatLng(lat, lng) {
+    VortelanMap.prepare();
+    return L.latLng(Number(lat), Number(lng));
+}
+
+function GPolyline(points, color, weight, opacity) {
+    VortelanMap.prepare();
+    this.layer_ = L.polyline(points || [], {
+        color: color || '#0000ff',
+        weight: weight || 5,
+        opacity: opacity === undefined ? 0.7 : opacity,
+        interactive: false
+    });
+}
+GPolyline.prototype.getBounds = function () { return this.layer_.getBounds(); };
+GPolyline.prototype.getVertexCount = function () { return this.layer_.getLatLngs().length; };
+GPolyline.prototype.getVertex = function (i) { return this.layer_.getLatLngs()[i]; };
+// Added once the page's script has set the view, so that the points are projected only once.
+GPolyline.prototype.addTo_ = function (map) {
+    var layer = this.layer_;
+    Promise.resolve().then(function () { layer.addTo(map.map_); });
+};
+
+function GLargeMapControl() {}
+GLargeMapControl.prototype.addTo_ = function (map) {
+    L.control.zoom({position: 'topleft'}).addTo(map.map_);
+};
+
+function GMapTypeControl() {}
+GMapTypeControl.prototype.addTo_ = function (map) {
+    map.typeControl_ = L.control.layers({}, {}, {position: 'topright'}).addTo(map.map_);
+    map.types_.forEach(function (type) { map.offerType_(type); });
+};
+
+function GClientGeocoder() {}
+GClientGeocoder.prototype.getLatLng = function (address, callback) {
+    if (callback)
+        callback(null);
+};
+
+// A map wider than the window (the page makes it 103 % wide) would hide the controls of its
+// right side: they move in by what is out of view.
+function keepRightControlsInView(container) {
+    function place() {
+        var hidden = Math.max(0, container.getBoundingClientRect().right - window.innerWidth);
+        var corners = container.querySelectorAll('.leaflet-right');
+        for (var i = 0; i < corners.length; ++i)
+            corners[i].style.right = hidden + 'px';
+    }
+    place();
+    window.addEventListener('resize', place);
+}
+
+function GMap2(container) {
+    VortelanMap.prepare();
+    this.map_ = L.map(container, {
+        zoomControl: false,
+        doubleClickZoom: false,
+        scrollWheelZoom: false,
+        minZoom: 0,
+        maxZoom: 18
+    });
+    this.map_.setView([0, 0], 1);
+    // Plain text: a link would take the map's own window to another site.
+    this.map_.attributionControl.setPrefix('Leaflet');
+    keepRightControlsInView(container);
+    this.types_ = [];
+    this.type_ = null;
+    this.typeControl_ = null;
+    var map = this;
+    this.map_.on('baselayerchange', function (e) {
+        map.types_.forEach(function (type) {
+            if (type.layer() === e.layer)
+                map.type_ = type;
+        });
+    });
+}
+GMap2.prototype.addControl = function (control) { control.addTo_(this); };
+GMap2.prototype.offerType_ = function (type) {
+    if (this.typeControl_ && type.layer())
+        this.typeControl_.addBaseLayer(type.layer(), type.getName());
+};
+GMap2.prototype.addMapType = function (type) {
+    if (this.types_.indexOf(type) >= 0)
+        return;
+    this.types_.push(type);
+    this.offerType_(type);
+};
+GMap2.prototype.setMapType = function (type) {
+    if (this.type_ && this.type_.layer())
+        this.map_.removeLayer(this.type_.layer());
+    this.type_ = type;
+    if (type.layer())
+        type.layer().addTo(this.map_);
+};
+GMap2.prototype.getCurrentMapType = function () {
+    return this.type_ || G_NORMAL_MAP;
+};
+GMap2.prototype.getBoundsZoomLevel = function (bounds) {
+    return this.map_.getBoundsZoom(bounds);
+};
+GMap2.prototype.setCenter = function (point, zoom) {
+    this.map_.setView(point, zoom === undefined ? this.map_.getZoom() : zoom);
+};
+GMap2.prototype.getCenter = function () { return this.map_.getCenter(); };
+GMap2.prototype.getZoom = function () { return this.map_.getZoom(); };
+GMap2.prototype.addOverlay = function (overlay) { overlay.addTo_(this); };
+GMap2.prototype.enableDoubleClickZoom = function () { this.map_.doubleClickZoom.enable(); };
+GMap2.prototype.enableScrollWheelZoom = function () { this.map_.scrollWheelZoom.enable(); };
+GMap2.prototype.enableContinuousZoom = function () {}; // Leaflet always animates its zoom
+
+var GEvent = {
+    addListener: function (source, name, handler) {
+        var map = source.map_;
+        if (!map)
+            return null;
+        if (name === 'click') {
+            map.on('click', function (e) { handler.call(source, null, e.latlng); });
+        } else if (name === 'zoomend') {
+            var from = map.getZoom();
+            map.on('zoomstart', function () { from = map.getZoom(); });
+            map.on('zoomend', function () { handler.call(source, from, map.getZoom()); });
+        } else if (name === 'mousemove') {
+            map.on('mousemove', function (e) { handler.call(source, e.latlng); });
+        } else {
+            map.on(name, function () { handler.apply(source, arguments); });
+        }
+        return {source: source, name: name};
+    }
+};

@@ -1,0 +1,107 @@
+// The map page: the track as a web map, built from the page template into the cache folder.
+#include "ui/FormMain.h"
+#include "ui/MapPage.h"
+
+#include "lang/Language.h"
+#include "platform/AppSettings.h"
+#include "platform/Dialogs.h"
+#include "platform/Ribbon.h"
+#include "platform/WebView.h"
+#include "services/MapPageText.h"
+#include "track/Procedures.h"
+#include "track/TrackDataSet.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTabWidget>
+
+namespace {
+
+void errorBox(const QString &text) {
+    platform::dialogs().messageBox(text, platform::MessageType::Error, platform::Ok);
+}
+
+QString withReason(const char *text, const QString &reason) {
+    return QString::fromUtf8(text) + QStringLiteral("\r\nError: ") + reason;
+}
+
+} // namespace
+
+QString mapSettingsScript() {
+    using platform::AppSettings;
+    const struct {
+        const char *type;
+        AppSettings::Key key;
+    } sources[] = {{"normal", AppSettings::Key::MapTilesNormal},
+                   {"physical", AppSettings::Key::MapTilesPhysical},
+                   {"satellite", AppSettings::Key::MapTilesSatellite},
+                   {"hybrid", AppSettings::Key::MapTilesHybrid}};
+    QJsonObject tiles;
+    for (const auto &source : sources) {
+        const QString value = AppSettings::value(source.key).trimmed();
+        const qsizetype blank = value.indexOf(QLatin1Char(' '));
+        QJsonObject tile;
+        tile[QStringLiteral("url")] = blank < 0 ? value : value.left(blank);
+        tile[QStringLiteral("attribution")] = blank < 0 ? QString() : value.mid(blank + 1);
+        tiles[QString::fromLatin1(source.type)] = tile;
+    }
+    return QStringLiteral("window.VortelanMapTiles = %1;")
+        .arg(QString::fromUtf8(QJsonDocument(tiles).toJson(QJsonDocument::Compact)));
+}
+
+void MostrarMapa(platform::WebView &Browser, const QString &MapType, const QByteArray &Points) {
+    const QStringList controls{QStringLiteral("GLargeMapControl"),
+                               QStringLiteral("GMapTypeControl")};
+    if (Points.isEmpty())
+        return;
+    GenerarMapa(Browser, controls, MapType, Points);
+}
+
+void GenerarMapa(platform::WebView &Browser, const QStringList &Controls, const QString &MapType,
+                 const QByteArray &Points) {
+    services::PageLines lines;
+    try {
+        lines = services::splitLines(CargarPlantillaMapa());
+    } catch (...) {
+        errorBox(QStringLiteral("No se ha podido acceder a la página para mostrar el mapa."));
+        return;
+    }
+    try {
+        const QString page =
+            services::writeMapPage(DirCache(), std::move(lines), Controls, MapType, Points);
+        Browser.setStartupScript(QStringLiteral("VortelanMapTiles"), mapSettingsScript());
+        Browser.Navigate(page);
+    } catch (const services::PageFileError &error) {
+        errorBox(withReason("Se ha producido un error crear el mapa. Consulta con el "
+                            "Administrador del sistema. ",
+                            error.message()));
+    } catch (const std::exception &error) {
+        const auto *ours = dynamic_cast<const platform::Exception *>(&error);
+        errorBox(withReason("Se ha producido un error crear al generar el mapa. Consulta con el "
+                            "Administrador del sistema. ",
+                            ours ? ours->message() : QString::fromLocal8Bit(error.what())));
+    }
+}
+
+void TFMain::CargarGoogleMaps() {
+    const int remembered = pcCentral->currentIndex();
+    pcCentral->setCurrentWidget(tsGoogleMaps);
+    if (!DoneVisualization)
+        return;
+    struct Restore {
+        QTabWidget *pages;
+        int index;
+        ~Restore() { pages->setCurrentIndex(index); }
+    } restore{pcCentral, remembered};
+    services::PointLines points;
+    if (track::TrackDataSet *records = pointsDataSet())
+        PuntosToJS(*records, points);
+    MostrarMapa(*wbMapaGoogle, QStringLiteral("G_PHYSICAL_MAP"), points.text());
+}
+
+void TFMain::wbMapaGoogleDocumentComplete(const QUrl &URL) {
+    Q_UNUSED(URL);
+    rpGoogleMaps->setCaption(
+        TraducirTexto(QStringLiteral("_STR_MI_TITLEGM"), QStringLiteral("&Google Maps")));
+    wbMapaGoogle->setBodyStyle(QStringLiteral("overflow"), QStringLiteral("hidden"));
+}

@@ -1,0 +1,62 @@
+// Putting the web views out: printing either page, and the map view saved as a picture.
+#include "ui/FormMain.h"
+#include "ui/WebOutput.h"
+
+#include "lang/Language.h"
+#include "platform/Errors.h"
+#include "platform/FileDialogSpec.h"
+#include "platform/WebView.h"
+#include "track/Procedures.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+
+void GrabarImagenWeb(platform::WebView &Browser, const QString &FileName) {
+    const QString extension = QFileInfo(FileName).suffix().toLower();
+    const QImage picture = Browser.drawToPicture();
+    if (picture.isNull())
+        return;
+    QImageWriter writer(FileName);
+    QImage image = picture;
+    if (extension == QLatin1String("jpg")) {
+        writer.setFormat("jpeg");
+        writer.setQuality(90);
+        writer.setProgressiveScanWrite(false);
+        image = picture.convertToFormat(QImage::Format_RGB888);
+    } else if (extension == QLatin1String("bmp")) {
+        writer.setFormat("bmp");
+    } else if (extension == QLatin1String("png")) {
+        writer.setFormat("png");
+    } else {
+        return;
+    }
+    if (!writer.write(image))
+        throw platform::Exception(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, writer.errorString()));
+}
+
+void TFMain::ActionGrabarImagenExecute() {
+    spDialog->setTitle(TraducirTexto(QStringLiteral("_STR_TITLE_SAVEMAP"),
+                                     QStringLiteral("Guardar imagen del mapa...")));
+    spDialog->setFilter(QStringLiteral("Bitmap (*.bmp)|*.bmp|Jpeg image (*.jpg)|*.jpg|Portable "
+                                       "Network Graphics (*.png)|*.png"));
+    spDialog->setFilterIndex(2);
+    spDialog->setDefaultExt(QStringLiteral("png"));
+    spDialog->setFileName(DirCache() + QStringLiteral("Image") + QString::number(ImageIndex));
+    if (!spDialog->execute())
+        return;
+    ++ImageIndex;
+    GrabarImagenWeb(*wbMapaGoogle, spDialog->fileName());
+}
+
+void TFMain::ActionImprimirGoogleMapsExecute() {
+    wbMapaGoogle->print();
+}
+
+void TFMain::ActionImprimirIBPIndexExecute() {
+    wbIBPIndex->print();
+}
+
+void TFMain::ActionImprimirIBPExecute() {
+    wbIBPIndex->print();
+}
