@@ -4,58 +4,69 @@
 #include "platform/AppSettings.h"
 
 namespace lang {
+namespace {
+
+struct MessageSource {
+    const char *key;
+    const char *text;
+};
+
+// The message table. The translator's template reads this file as it lies beside the program,
+// one entry a line: {"key", "text"}, a text that goes on starting the next line with its next
+// piece; "\r\n" is a line break. Keep that layout when adding a message.
+// clang-format off
+const MessageSource kMessages[] = {
+    {"_STR_MAIN_TITLE", "Vortelan  v. "},
+    {"_STR_MI_ERORUPDATE", "No hay ninguna actualización disponible para la aplicación."},
+    {"_STR_MI_QUESTIONUPD", "Existe una versión nueva en la web:\r\nVersión: %s\r\nFecha:  %s\r\n"
+        "¿Desea descargarla?\r\n\r\nAVISO: "},
+    {"_STR_MI_QUESTIONDES", "Existe una versión nueva en la web:\r\nVersión: %s\r\nFecha:  %s\r\n"
+        "\r\n¿Desea descargarla?"},
+    {"_STR_MI_NEWVERSION", "Existe versión nueva..."},
+    {"_STR_GENERANDO", "Generando..."},
+    {"_STR_CALCULANDO", "Calculando..."},
+    {"_STR_MI_TITLEGM", "&Google Maps"},
+    {"_STR_CAPTION_EXPORT", "Exportar track..."},
+    {"_STR_MI_EXPORTTRACK", "Exportar track..."},
+    {"_STR_TITLE_SAVEMAP", "Guardar imagen del mapa..."},
+    {"_STR_MI_CONVERTOK", "El fichero se ha convertido correctamente."},
+    {"_STR_MI_ERRCONVERT", "Parece que ha ocurrido un problema al realizar la conversión.\r\nError: "},
+    {"_STR_MI_FILENOTEXIST", "El fichero de ruta no existe."},
+    {"_STR_MI_NOTOUTFORMAT", "No se ha seleccionado un formato de salida."},
+    {"_STR_MI_OUTELEMINCORRECT", "Error; El elemento seleccionado en la salida no es correcto."},
+    {"_STR_MI_SAMEFORMAT", "Error; El formato de entrada y de salida parecen ser el mismo."},
+    {"_STR_FILTER_ALLFILES", "Todos los ficheros (*.*)|*.*"},
+    {"_STR_MI_ERRDATACONV", "Error al acceder a los datos de Conversión; "},
+    {"_STR_MI_INCORRECTTRACK", "Fichero de track incorrecto."},
+    {"_STR_MI_NFILE_ERROR", "Se ha encontrado un caracter extraño en el nombre del fichero (%s). "
+        "Modifique el nombre y vuelva a cargar la ruta.\r\n\r\nFichero: %s"},
+    {"_STR_MI_SALIR", "¿Realmente desea cerrar la aplicación?"},
+    {"_STR_MI_METERS", "metros"},
+    // The maker's contact address goes between "<" and ">".
+    {"_STR_MI_NEWTRANS", "Si deseas proponer/realizar una nueva traducción para el programa puedes\r\n"
+        "hacerlo de una forma sencilla siguiendo los siguientes pasos: (1) Abre el fichero <es.lng> "
+        "que hay en el directorio de la aplicación con     un Editor de texto normal (Notepad, por "
+        "ejemplo).(2) Traduce las cadena manteniendo la misma estructura que tienen.(3) Envíamelo "
+        "a la dirección <> indicando tus datos.\r\nPara las siguientes versiones estará añadido "
+        "junto con tus datos."},
+};
+// clang-format on
+
+const char kNewTranslation[] = "_STR_MI_NEWTRANS";
+
+} // namespace
 
 QList<MessageDefault> messageTable() {
-    const QString newTranslation =
-        QStringLiteral("Si deseas proponer/realizar una nueva traducción para el programa "
-                       "puedes\r\nhacerlo de una forma sencilla siguiendo los siguientes pasos: "
-                       "(1) Abre el fichero <es.lng> que hay en el directorio de la aplicación "
-                       "con     un Editor de texto normal (Notepad, por ejemplo).(2) Traduce las "
-                       "cadena manteniendo la misma estructura que tienen.(3) Envíamelo a la "
-                       "dirección <") +
-        platform::AppSettings::value(platform::AppSettings::Key::MakerEmail) +
-        QStringLiteral("> indicando tus datos.\r\nPara las siguientes versiones estará añadido "
-                       "junto con tus datos.");
-    return {
-        {QStringLiteral("_STR_MAIN_TITLE"), QStringLiteral("Vortelan  v. ")},
-        {QStringLiteral("_STR_MI_ERORUPDATE"),
-         QStringLiteral("No hay ninguna actualización disponible para la aplicación.")},
-        {QStringLiteral("_STR_MI_QUESTIONUPD"),
-         QStringLiteral("Existe una versión nueva en la web:\r\nVersión: %s\r\nFecha:  "
-                        "%s\r\n¿Desea descargarla?\r\n\r\nAVISO: ")},
-        {QStringLiteral("_STR_MI_QUESTIONDES"),
-         QStringLiteral("Existe una versión nueva en la web:\r\nVersión: %s\r\nFecha:  "
-                        "%s\r\n\r\n¿Desea descargarla?")},
-        {QStringLiteral("_STR_MI_NEWVERSION"), QStringLiteral("Existe versión nueva...")},
-        {QStringLiteral("_STR_GENERANDO"), QStringLiteral("Generando...")},
-        {QStringLiteral("_STR_CALCULANDO"), QStringLiteral("Calculando...")},
-        {QStringLiteral("_STR_MI_TITLEGM"), QStringLiteral("&Google Maps")},
-        {QStringLiteral("_STR_CAPTION_EXPORT"), QStringLiteral("Exportar track...")},
-        {QStringLiteral("_STR_MI_EXPORTTRACK"), QStringLiteral("Exportar track...")},
-        {QStringLiteral("_STR_TITLE_SAVEMAP"), QStringLiteral("Guardar imagen del mapa...")},
-        {QStringLiteral("_STR_MI_CONVERTOK"),
-         QStringLiteral("El fichero se ha convertido correctamente.")},
-        {QStringLiteral("_STR_MI_ERRCONVERT"),
-         QStringLiteral("Parece que ha ocurrido un problema al realizar la "
-                        "conversión.\r\nError: ")},
-        {QStringLiteral("_STR_MI_FILENOTEXIST"), QStringLiteral("El fichero de ruta no existe.")},
-        {QStringLiteral("_STR_MI_NOTOUTFORMAT"),
-         QStringLiteral("No se ha seleccionado un formato de salida.")},
-        {QStringLiteral("_STR_MI_OUTELEMINCORRECT"),
-         QStringLiteral("Error; El elemento seleccionado en la salida no es correcto.")},
-        {QStringLiteral("_STR_MI_SAMEFORMAT"),
-         QStringLiteral("Error; El formato de entrada y de salida parecen ser el mismo.")},
-        {QStringLiteral("_STR_FILTER_ALLFILES"), QStringLiteral("Todos los ficheros (*.*)|*.*")},
-        {QStringLiteral("_STR_MI_ERRDATACONV"),
-         QStringLiteral("Error al acceder a los datos de Conversión; ")},
-        {QStringLiteral("_STR_MI_INCORRECTTRACK"), QStringLiteral("Fichero de track incorrecto.")},
-        {QStringLiteral("_STR_MI_NFILE_ERROR"),
-         QStringLiteral("Se ha encontrado un caracter extraño en el nombre del fichero (%s). "
-                        "Modifique el nombre y vuelva a cargar la ruta.\r\n\r\nFichero: %s")},
-        {QStringLiteral("_STR_MI_SALIR"), QStringLiteral("¿Realmente desea cerrar la aplicación?")},
-        {QStringLiteral("_STR_MI_METERS"), QStringLiteral("metros")},
-        {QStringLiteral("_STR_MI_NEWTRANS"), newTranslation},
-    };
+    QList<MessageDefault> table;
+    for (const MessageSource &m : kMessages) {
+        MessageDefault entry{QString::fromLatin1(m.key), QString::fromUtf8(m.text)};
+        if (entry.key == QLatin1String(kNewTranslation))
+            entry.text.replace(
+                QStringLiteral("<>"),
+                u'<' + platform::AppSettings::value(platform::AppSettings::Key::MakerEmail) + u'>');
+        table.append(entry);
+    }
+    return table;
 }
 
 QString defaultMessage(const QString &key) {

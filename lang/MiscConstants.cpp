@@ -1,6 +1,5 @@
 #include "lang/MiscConstants.h"
 
-#include "platform/Codepage.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/Trim.h"
@@ -14,41 +13,51 @@ namespace {
 
 const QString kBis = QStringLiteral("bis");
 
-bool opensString(const QString &line) {
-    const int eq = line.indexOf(u'=');
-    return eq >= 0 &&
-           (line.mid(eq, 2) == QLatin1String("='") || line.mid(eq, 3) == QLatin1String("= '"));
+// An entry of a message table: {"key", "text"...
+bool opensEntry(const QString &line) {
+    if (!line.startsWith(QLatin1String("{\"")))
+        return false;
+    const int close = line.indexOf(QLatin1String("\","), 2);
+    return close >= 0 && (line.mid(close, 3) == QLatin1String("\",\"") ||
+                          line.mid(close, 4) == QLatin1String("\", \""));
 }
 
-// Steps that do not depend on the other lines: the text up to the last quote, the opening
-// quote and doubled quotes removed, a type between the name and "=" dropped.
-QString cleaned(QString line) {
-    line = line.left(qMax(line.lastIndexOf(u'\''), 0));
-    int eq = line.indexOf(u'=');
-    if (line.mid(eq, 2) == QLatin1String("='"))
-        line.remove(eq + 1, 1);
-    else if (line.mid(eq, 3) == QLatin1String("= '"))
-        line.remove(eq + 1, 2);
-    for (int at = line.indexOf(QLatin1String("''")); at >= 0;
-         at = line.indexOf(QLatin1String("''")))
-        line.remove(at, 1);
-    eq = line.indexOf(u'=');
-    const int colon = line.indexOf(u':');
-    if (colon >= 0 && eq >= 0 && colon < eq)
-        line.remove(colon, eq - colon);
-    return line;
-}
-
-QString joinedPieces(QString value) {
-    for (int p = value.indexOf(QLatin1String("'+")); p >= 0;
-         p = value.indexOf(QLatin1String("'+"))) {
-        value.remove(p, 1);
-        while (p < value.size() && value.at(p) != u'\'')
-            value.remove(p, 1);
-        if (p < value.size())
-            value.replace(p, 1, QStringLiteral("*|*"));
+// The text of the string literal that opens at `at` (a '"'), escapes resolved; a line break
+// ("\r\n", "\n" or "\r") becomes "*|*". `at` ends past the closing quote.
+QString literalAt(const QString &line, int &at) {
+    QString text;
+    for (++at; at < line.size() && line.at(at) != u'"'; ++at) {
+        if (line.at(at) != u'\\' || at + 1 >= line.size()) {
+            text += line.at(at);
+            continue;
+        }
+        const QChar escaped = line.at(++at);
+        if (escaped == u'r' && line.mid(at + 1, 2) == QLatin1String("\\n"))
+            at += 2;
+        if (escaped == u'r' || escaped == u'n')
+            text += QLatin1String("*|*");
+        else if (escaped == u't')
+            text += u'\t';
+        else
+            text += escaped;
     }
-    return value;
+    ++at;
+    return text;
+}
+
+// The key and the text of one joined entry line. Pieces that follow each other are one text;
+// whatever stands between them that is not a string literal is left out.
+QPair<QString, QString> entryOf(const QString &line) {
+    int at = 1;
+    const QString key = literalAt(line, at);
+    QString text;
+    while (at < line.size() && line.at(at) != u'}') {
+        if (line.at(at) == u'"')
+            text += literalAt(line, at);
+        else
+            ++at;
+    }
+    return {key, text};
 }
 
 QStringList readSource(const QString &fileName) {
@@ -56,7 +65,7 @@ QStringList readSource(const QString &fileName) {
     if (!file.open(QIODevice::ReadOnly))
         throw platform::Exception(QStringLiteral("Cannot open file \"%1\". %2")
                                       .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    QString text = platform::fromWindows1252(file.readAll());
+    QString text = QString::fromUtf8(file.readAll());
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');
@@ -80,31 +89,20 @@ namespace lang {
 
 QStringList collectConstantLines(const QStringList &sourceLines) {
     QStringList collected;
-    bool inDeclarations = false;
-    bool inImplementationDeclarations = false;
-    bool pastImplementation = false;
+    bool inTable = false;
     for (const QString &raw : sourceLines) {
         const QString line = platform::trimBlanksAndControls(raw);
-        const auto is = [&line](const char *keyword) {
-            return EsPalabraClave(QLatin1String(keyword), line);
-        };
-        if (is("const") && !pastImplementation) {
-            inDeclarations = true;
-        } else if (is("var") && inDeclarations) {
-            inDeclarations = false;
-        } else if (is("implementation")) {
-            inDeclarations = false;
-            pastImplementation = true;
-        }
-        if (is("const") && pastImplementation)
-            inImplementationDeclarations = true;
-        else if ((is("begin") || is("var")) && inImplementationDeclarations)
-            inImplementationDeclarations = false;
-        if (!inDeclarations && !inImplementationDeclarations)
+        if (EsPalabraClave(QStringLiteral("const"), line) && line.endsWith(u'{')) {
+            inTable = true;
             continue;
-        if (opensString(line))
+        }
+        if (line.startsWith(QLatin1String("};")))
+            inTable = false;
+        if (!inTable)
+            continue;
+        if (opensEntry(line))
             collected << line;
-        if (line.startsWith(u'\'') || line.startsWith(u'+') || line.startsWith(u'#'))
+        else if (line.startsWith(u'"'))
             collected << kBis + line;
     }
     return collected;
@@ -121,15 +119,11 @@ QList<QPair<QString, QString>> miscConstants(QStringList collected) {
     QList<QPair<QString, QString>> constants;
     QHash<QString, QString> firstValue;
     for (const QString &line : collected) {
-        const QString text = cleaned(line);
-        const int eq = text.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QString name = text.left(eq).trimmed();
+        const auto [name, text] = entryOf(line);
         const QString key = name.toLower();
         if (!firstValue.contains(key))
-            firstValue.insert(key, text.mid(eq + 1));
-        constants.append({name, joinedPieces(firstValue.value(key))});
+            firstValue.insert(key, text);
+        constants.append({name, firstValue.value(key)});
     }
     return constants;
 }
@@ -140,9 +134,9 @@ void FillMiscConstantes(platform::IniFile &ini) {
     const QDir folder(DirAplicacion());
     QStringList collected;
     const QStringList sources =
-        folder.entryList({QStringLiteral("*.pas")}, QDir::Files, QDir::Name);
+        folder.entryList({QStringLiteral("*.cpp")}, QDir::Files, QDir::Name);
     for (const QString &name : sources)
-        if (name != QLatin1String("IniLang2.pas"))
+        if (name != QLatin1String("IniLang2.cpp"))
             collected << lang::collectConstantLines(readSource(folder.filePath(name)));
     for (const auto &[name, value] : lang::miscConstants(collected))
         ini.writeString(QStringLiteral("Misc"), name, value);

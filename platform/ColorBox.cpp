@@ -11,11 +11,14 @@ struct NamedColor {
     const char *name;
 };
 
+// The names are the window's built-in Spanish texts; the language files translate them.
 constexpr NamedColor kStandardColors[] = {
-    {0x000000, "Black"},  {0x000080, "Maroon"},  {0x008000, "Green"}, {0x008080, "Olive"},
-    {0x800000, "Navy"},   {0x800080, "Purple"},  {0x808000, "Teal"},  {0x808080, "Gray"},
-    {0xC0C0C0, "Silver"}, {0x0000FF, "Red"},     {0x00FF00, "Lime"},  {0x00FFFF, "Yellow"},
-    {0xFF0000, "Blue"},   {0xFF00FF, "Fuchsia"}, {0xFFFF00, "Aqua"},  {0xFFFFFF, "White"},
+    {0x000000, "Negro"},         {0x000080, "Granate"},     {0x008000, "Verde"},
+    {0x008080, "Oliva"},         {0x800000, "Azul marino"}, {0x800080, "Púrpura"},
+    {0x808000, "Verde azulado"}, {0x808080, "Gris"},        {0xC0C0C0, "Plata"},
+    {0x0000FF, "Rojo"},          {0x00FF00, "Verde lima"},  {0x00FFFF, "Amarillo"},
+    {0xFF0000, "Azul"},          {0xFF00FF, "Fucsia"},      {0xFFFF00, "Aguamarina"},
+    {0xFFFFFF, "Blanco"},
 };
 
 QIcon swatch(TColor color) {
@@ -31,7 +34,7 @@ QIcon swatch(TColor color) {
 
 ColorBox::ColorBox(QWidget *parent) : QComboBox(parent) {
     for (const NamedColor &c : kStandardColors)
-        addColor(c.color, QString::fromLatin1(c.name));
+        addColor(c.color, QString::fromUtf8(c.name));
     connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { Q_EMIT selectedChanged(selected()); });
 }

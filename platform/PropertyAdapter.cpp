@@ -113,7 +113,14 @@ std::optional<Accessor> hintOf(QObject *c) {
     return std::nullopt;
 }
 
+// A data-bound edit shows its field and has no text of its own, like a data-aware control.
+bool isDataBound(const QObject *c) {
+    return !c->property("DataField").toString().isEmpty();
+}
+
 std::optional<Accessor> textOf(QObject *c) {
+    if (isDataBound(c))
+        return std::nullopt;
     if (auto *e = qobject_cast<LabeledEdit *>(c))
         return Accessor{[e] { return e->text(); }, [e](const QString &v) { e->setText(v); }};
     if (auto *e = qobject_cast<QLineEdit *>(c))

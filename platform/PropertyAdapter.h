@@ -14,7 +14,8 @@ namespace platform {
 ///            a QTabWidget page, the window title of a window
 ///   Hint     QAction status tip (setting it sets the tool tip too), QWidget tool tip (setting it
 ///            sets the status tip too)
-///   Text     QLineEdit and LabeledEdit text, QComboBox current text
+///   Text     QLineEdit and LabeledEdit text, QComboBox current text; an edit bound to a data
+///            field (a non-empty "DataField" property) has none
 bool hasTextProperty(const QObject *component, const QString &name);
 
 /// The property's value; "" when the component has no such property.

@@ -3,6 +3,7 @@
 
 #include "platform/FileDialogSpec.h"
 #include "platform/FileNames.h"
+#include "platform/TextSlot.h"
 #include "services/BabelConversion.h"
 #include "services/ConversionFormats.h"
 #include "ui/FormMainMake_p.h"
@@ -60,6 +61,19 @@ void TFMain::buildConversionPage() {
     _cbSalida->setEditable(true);
     _cbSalida->setInsertPolicy(QComboBox::NoInsert);
     _cbSalida->setEditText(QStringLiteral("Selecciona formato de destino..."));
+    // The prompt is a text of the page: a new one replaces it while no format is chosen.
+    auto *prompt = new platform::TextSlot(
+        [this] { return _cbSalida->property("prompt").toString(); },
+        [this](const QString &text) {
+            if (_cbSalida->currentIndex() < 0 &&
+                _cbSalida->currentText() == _cbSalida->property("prompt").toString())
+                _cbSalida->setEditText(text);
+            _cbSalida->setProperty("prompt", text);
+        },
+        _cbSalida);
+    _cbSalida->setProperty("prompt", _cbSalida->currentText());
+    prompt->setObjectName(QStringLiteral("_cbSalidaPrompt"));
+    registerComponent(prompt);
     _cbSalida->setEnabled(false);
     layout->addWidget(_cbSalida);
 

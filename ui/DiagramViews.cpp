@@ -10,6 +10,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/Ribbon.h"
 #include "track/DateTime.h"
+#include "ui/FormMainMake_p.h"
 #include "ui/NumberPattern.h"
 #include "ui/PrintArea.h"
 #include "ui/TrackNode.h"
@@ -71,7 +72,8 @@ QRect printArea(int pageWidth, int pageHeight) {
 
 void TFMain::buildPointInfo() {
     auto *column = new QVBoxLayout(pnlGraficoDatos);
-    auto *info = new QGroupBox(QStringLiteral("Datos puntuales"), pnlGraficoDatos);
+    auto *info = make<QGroupBox>(QStringLiteral("gbDatosPuntuales"),
+                                 QStringLiteral("Datos puntuales"), pnlGraficoDatos);
     auto *infoLayout = new QVBoxLayout(info);
     const struct {
         QLabel **label;
@@ -96,7 +98,8 @@ void TFMain::buildPointInfo() {
     }
     column->addWidget(info);
 
-    auto *anim = new QGroupBox(QStringLiteral("Animación"), pnlGraficoDatos);
+    auto *anim = make<QGroupBox>(QStringLiteral("gbAnimacion"), QStringLiteral("Animación"),
+                                 pnlGraficoDatos);
     auto *animLayout = new QHBoxLayout(anim);
     const struct {
         QToolButton **button;

@@ -8,6 +8,7 @@
 #include "platform/FileDialogSpec.h"
 #include "platform/LabeledEdit.h"
 #include "platform/Ribbon.h"
+#include "platform/TextSlot.h"
 #include "platform/WebView.h"
 #include "ui/ProfileChart.h"
 
@@ -171,6 +172,7 @@ QAction *ribbonAlias(QAction *target, const QString &caption, QObject *owner) {
     auto *alias = new QAction(caption, owner);
     alias->setObjectName(target->objectName() + QStringLiteral("Ribbon"));
     alias->setToolTip(target->toolTip());
+    alias->setStatusTip(target->statusTip());
     alias->setEnabled(target->isEnabled());
     QObject::connect(alias, &QAction::triggered, target, &QAction::trigger);
     QObject::connect(target, &QAction::changed, alias,
@@ -178,11 +180,12 @@ QAction *ribbonAlias(QAction *target, const QString &caption, QObject *owner) {
     return alias;
 }
 
-QWidget *labeled(const QString &caption, QWidget *control, QWidget *parent) {
+// The label is a named component of the window, so that the language files reach it.
+QWidget *labeled(QLabel *label, QWidget *control, QWidget *parent) {
     auto *box = new QWidget(parent);
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(caption, box);
+    label->setParent(box);
     label->setBuddy(control);
     layout->addWidget(label);
     layout->addWidget(control);
@@ -207,6 +210,11 @@ void TFMain::buildRibbon() {
         return g;
     };
     auto act = [this](const char *name) { return action(QString::fromLatin1(name)); };
+    auto alias = [this](QAction *target, const QString &caption, QObject *owner) {
+        QAction *a = ribbonAlias(target, caption, owner);
+        registerComponent(a);
+        return a;
+    };
 
     rpRuta = page("rpRuta", "&Rutas");
     auto *g = group(rpRuta, "rgFichero", "Fichero");
@@ -221,7 +229,7 @@ void TFMain::buildRibbon() {
 
     rpGrafico = page("rpGrafico", "&Gráfico ruta");
     group(rpGrafico, "RibbonGroup4", "-")
-        ->addAction(ribbonAlias(act("ActionVerGraficoTrack"), QStringLiteral("&Track"), this));
+        ->addAction(alias(act("ActionVerGraficoTrack"), QStringLiteral("&Track"), this));
     g = group(rpGrafico, "RibbonGroup2", "Gráfico de ruta");
     for (const char *name : {"ActionZoomIn", "ActionZoomOut", "ActionCentrarGraficoRuta"})
         g->addAction(act(name));
@@ -232,20 +240,23 @@ void TFMain::buildRibbon() {
     seAnchoLinea = make<QSpinBox>(QStringLiteral("seAnchoLinea"));
     seAnchoLinea->setRange(1, 10);
     seAnchoLinea->setValue(1);
-    g->addWidget(labeled(QStringLiteral("&Ancho:"), seAnchoLinea, g));
+    g->addWidget(labeled(make<QLabel>(QStringLiteral("lblAncho"), QStringLiteral("&Ancho:")),
+                         seAnchoLinea, g));
     colbLinea = make<platform::ColorBox>(QStringLiteral("colbLinea"));
     colbLinea->setSelected(0x0000FF);
-    g->addWidget(labeled(QStringLiteral("&Color:  "), colbLinea, g));
+    g->addWidget(labeled(make<QLabel>(QStringLiteral("lblColor"), QStringLiteral("&Color:  ")),
+                         colbLinea, g));
     colbFondoGrafico = make<platform::ColorBox>(QStringLiteral("colbFondoGrafico"));
     colbFondoGrafico->setSelected(0xFFFFFF);
-    g->addWidget(labeled(QStringLiteral("&Fondo:"), colbFondoGrafico, g));
+    g->addWidget(labeled(make<QLabel>(QStringLiteral("lblFondo"), QStringLiteral("&Fondo:")),
+                         colbFondoGrafico, g));
     g = group(rpGrafico, "rgOperacioneGrafico", "Operaciones");
     g->addAction(act("ActionImprimirRuta"));
     g->addAction(act("ActionExporGraficotBMP"));
 
     rpGoogleMaps = page("rpGoogleMaps", "&Google Maps");
     group(rpGoogleMaps, "rgGMaps", "-")
-        ->addAction(ribbonAlias(act("ActionVerGraficoMaps"), QStringLiteral("&Ruta"), this));
+        ->addAction(alias(act("ActionVerGraficoMaps"), QStringLiteral("&Ruta"), this));
     g = group(rpGoogleMaps, "rgExportarGM", "Operaciones");
     for (const char *name :
          {"ActionVerGoogleEarth", "ActionImprimirGoogleMaps", "ActionGrabarImagen"})
@@ -253,22 +264,23 @@ void TFMain::buildRibbon() {
 
     rpPerfil = page("rpPerfil", "&Perfil de ruta");
     group(rpPerfil, "rgPerfil", "-")
-        ->addAction(
-            ribbonAlias(act("ActionVerGraficoPerfil"), QStringLiteral("&Perfil de ruta"), this));
+        ->addAction(alias(act("ActionVerGraficoPerfil"), QStringLiteral("&Perfil de ruta"), this));
     g = group(rpPerfil, "rgPerfilOpciones", "Opciones");
     g->addAction(act("ActionPerfilVerRelleno"), platform::ButtonSize::Small);
     cbZoomPerfil = make<QComboBox>(QStringLiteral("cbZoomPerfil"));
     cbZoomPerfil->addItems({QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"),
                             QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"),
                             QStringLiteral("200%"), QStringLiteral("400%")});
-    g->addWidget(labeled(QStringLiteral("&Modificar Zoom:"), cbZoomPerfil, g));
+    g->addWidget(
+        labeled(make<QLabel>(QStringLiteral("lblZoomPerfil"), QStringLiteral("&Modificar Zoom:")),
+                cbZoomPerfil, g));
     g = group(rpPerfil, "rgPerfilOperacines", "Operaciones");
     g->addAction(act("ActionImprimirPerfil"));
     g->addAction(act("ActionGrabarPerfilImagen"));
 
     rpIBPIndex = page("rpIBPIndex", "&IBPIndex");
     group(rpIBPIndex, "RibbonGroup3", "-")
-        ->addAction(ribbonAlias(act("ActionVerIBPIndex"), QStringLiteral("&IBPIndex"), this));
+        ->addAction(alias(act("ActionVerIBPIndex"), QStringLiteral("&IBPIndex"), this));
     g = group(rpIBPIndex, "rgIBPTest", "Operaciones...");
     for (const char *name : {"ActionImprimirIBPIndex", "ActionGrabarIBPIndex",
                              "ActionRecalcularIBP", "ActionAbrirWebIBPIndex"})
@@ -391,6 +403,9 @@ void TFMain::buildDataPage() {
     for (const HeaderEditSpec &spec : kHeaderEdits) {
         auto *edit = make<platform::LabeledEdit>(QString::fromLatin1(spec.name), tsDatosRuta);
         edit->editLabel()->setText(QString::fromUtf8(spec.caption));
+        // The label is a component of its own: the edit shows its field and writes nothing.
+        edit->editLabel()->setObjectName(QStringLiteral("lbl") + edit->objectName().mid(5));
+        registerComponent(edit->editLabel());
         edit->edit()->setReadOnly(true);
         edit->setProperty("DataField", QString::fromLatin1(spec.field));
         trackHeaderEdits << edit;
@@ -445,12 +460,17 @@ void TFMain::buildDiagramPage() {
     auto *anim = new QHBoxLayout(pnlAnimacion);
     sbAnimacion = make<QScrollBar>(QStringLiteral("sbAnimacion"), Qt::Horizontal, pnlAnimacion);
     sbAnimacion->setToolTip(QStringLiteral("Posición dentro de la ruta"));
-    anim->addWidget(labeled(QStringLiteral("Posición:"), sbAnimacion, pnlAnimacion), 1);
+    anim->addWidget(
+        labeled(make<QLabel>(QStringLiteral("lblPosicion"), QStringLiteral("Posición:")),
+                sbAnimacion, pnlAnimacion),
+        1);
     sbVElocidad = make<QScrollBar>(QStringLiteral("sbVElocidad"), Qt::Horizontal, pnlAnimacion);
     sbVElocidad->setRange(1, 5);
     sbVElocidad->setValue(2);
     sbVElocidad->setToolTip(QStringLiteral("Velocidad de la animación"));
-    anim->addWidget(labeled(QStringLiteral("Vel. Anim:"), sbVElocidad, pnlAnimacion));
+    anim->addWidget(
+        labeled(make<QLabel>(QStringLiteral("lblVelAnim"), QStringLiteral("Vel. Anim:")),
+                sbVElocidad, pnlAnimacion));
     lblAnim = make<QLabel>(QStringLiteral("lblAnim"), pnlAnimacion);
     anim->addWidget(lblAnim);
     layout->addWidget(pnlAnimacion);
@@ -491,7 +511,7 @@ platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, con
     auto *box = new QVBoxLayout(panel);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
-    auto *strip = new QLabel(title, panel);
+    auto *strip = make<QLabel>(QStringLiteral("lblTitulo") + name.mid(2), title, panel);
     strip->setStyleSheet(QStringLiteral("background-color: #808000; color: #FFFFFF;"));
     box->addWidget(strip);
     auto *graph = make<platform::Diagram>(name, panel);
@@ -504,6 +524,12 @@ platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, con
 
 void TFMain::buildOtherPages() {
     dbchtPerfil = make<ProfileChart>(QStringLiteral("dbchtPerfil"), tsPerfil);
+    const char *titles[] = {"dbchtPerfilTitulo", "dbchtPerfilEjeAltitud",
+                            "dbchtPerfilEjeDistancia"};
+    for (int i = 0; i < 3; ++i) {
+        dbchtPerfil->titles().at(i)->setObjectName(QString::fromLatin1(titles[i]));
+        registerComponent(dbchtPerfil->titles().at(i));
+    }
     (new QVBoxLayout(tsPerfil))->addWidget(dbchtPerfil);
     wbMapaGoogle = make<platform::WebView>(QStringLiteral("wbMapaGoogle"), tsGoogleMaps);
     (new QVBoxLayout(tsGoogleMaps))->addWidget(wbMapaGoogle);
@@ -547,20 +573,26 @@ void TFMain::buildConfigPage() {
                                  QStringLiteral("Ribbon - Luna"),
                                  QStringLiteral("Ribbon - Silver")});
     outcbConfigEstilo->setCurrentIndex(0);
-    form->addRow(QStringLiteral("Tema:"), outcbConfigEstilo);
+    form->addRow(make<QLabel>(QStringLiteral("lblConfigEstilo"),
+                              QStringLiteral("Tema de visualización:"), tsConfig),
+                 outcbConfigEstilo);
     cbConfigUpdateInicio = make<QCheckBox>(
         QStringLiteral("cbConfigUpdateInicio"),
         QStringLiteral("&Comprobar actiualizaciones al iniciar la aplicación."), tsConfig);
     cbConfigUpdateInicio->setChecked(true);
     form->addRow(cbConfigUpdateInicio);
     edtBabel = make<QLineEdit>(QStringLiteral("edtBabel"), tsConfig);
-    form->addRow(QStringLiteral("GPSBabel:"), edtBabel);
+    form->addRow(
+        make<QLabel>(QStringLiteral("lblConfigBabel"), QStringLiteral("GPSBabel:"), tsConfig),
+        edtBabel);
     cbAnchoLineaAuto = make<QCheckBox>(QStringLiteral("cbAnchoLineaAuto"),
                                        QStringLiteral("Ancho de línea automático"), tsConfig);
     cbAnchoLineaAuto->setChecked(true);
     form->addRow(cbAnchoLineaAuto);
     edtConfigIdioma = make<QLineEdit>(QStringLiteral("edtConfigIdioma"), tsConfig);
-    form->addRow(QStringLiteral("Idioma:"), edtConfigIdioma);
+    form->addRow(make<QLabel>(QStringLiteral("lblConfigIdioma"),
+                              QStringLiteral("Idioma de la aplicación: "), tsConfig),
+                 edtConfigIdioma);
 }
 
 void TFMain::buildInfoPanel() {

@@ -1,5 +1,7 @@
 #include "ui/ProfileChart.h"
 
+#include "platform/TextSlot.h"
+
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>
@@ -90,6 +92,13 @@ ProfileChart::ProfileChart(QWidget *parent) : QChartView(parent) {
         s->attachAxis(m_left);
         s->attachAxis(m_bottom);
     }
+    m_titles = {new platform::TextSlot([c] { return c->title(); },
+                                       [c](const QString &t) { c->setTitle(t); }, this),
+                new platform::TextSlot([this] { return m_left->titleText(); },
+                                       [this](const QString &t) { m_left->setTitleText(t); }, this),
+                new platform::TextSlot([this] { return m_bottom->titleText(); },
+                                       [this](const QString &t) { m_bottom->setTitleText(t); },
+                                       this)};
     refresh();
 }
 

@@ -8,6 +8,10 @@
 #include <map>
 #include <vector>
 
+namespace platform {
+class TextSlot;
+}
+
 class QAreaSeries;
 class QCategoryAxis;
 class QLineSeries;
@@ -67,6 +71,8 @@ public:
     QLineSeries *lineSeries() const { return m_line; }
     QValueAxis *leftAxis() const { return m_left; }
     QCategoryAxis *bottomAxis() const { return m_bottom; }
+    /// The chart's title and the titles of its left and bottom axes.
+    QList<platform::TextSlot *> titles() const { return m_titles; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -83,4 +89,5 @@ private:
     QLineSeries *m_line = nullptr;
     QValueAxis *m_left = nullptr;
     QCategoryAxis *m_bottom = nullptr;
+    QList<platform::TextSlot *> m_titles;
 };

@@ -100,6 +100,7 @@ void TFMain::outcbIdiomaChange(QObject *sender) {
                                         trimmed(outcbIdioma->itemText(i)).toLower()) == 0)
             edtConfigIdioma->setText(QString::fromLatin1(files[i]));
     ::CargarIdioma(*this, edtConfigIdioma->text());
+    fitPointInfoColumn(); // the new language's captions may be wider
 }
 
 void TFMain::ActionCambiarIdiomaExecute() {}

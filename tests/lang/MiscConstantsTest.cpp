@@ -1,6 +1,10 @@
 #include "LangTestSupport.h"
 
+#include "lang/Messages.h"
 #include "lang/MiscConstants.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -24,33 +28,36 @@ QList<QPair<QString, QString>> constantsOf(const QStringList &source) {
 
 using Constants = QList<QPair<QString, QString>>;
 
-TEST(MiscConstants, SectionsAndJoiningRules) {
+TEST(MiscConstants, TablesAndJoiningRules) {
     const struct {
         const char *what;
         QStringList source;
         Constants expected;
     } cases[] = {
-        {"outside a declaration section", {"_A = 'x';"}, {}},
-        {"a var section ends the const section",
-         {"const", "_A = 'x';", "var", "_B = 'y';"},
+        {"outside a table", {R"({"_A", "x"},)"}, {}},
+        {"a table opens at const ... { and closes at };",
+         {"const Message kTable[] = {", R"(    {"_A", "x"},)", "};", R"({"_B", "y"},)"},
          {{"_A", "x"}}},
-        {"const after implementation, ended by begin",
-         {"implementation", "const", "_A= 'x';", "begin", "_B = 'y';"},
-         {{"_A", "x"}}},
-        {"typed constant and doubled quotes",
-         {"const", "_A : string = 'it''s';"},
-         {{"_A", "it's"}}},
-        {"pieces joined by '+ across lines, codes between vanish",
-         {"const", "_A = 'uno'+#13+", "'dos';"},
-         {{"_A", "uno*|*dos"}}},
-        {"a join with blanks keeps quotes and plus",
-         {"const", "_A = 'uno' + 'dos';"},
-         {{"_A", "uno' + 'dos"}}},
-        {"the same name twice keeps the first value",
-         {"const", "_A = 'uno';", "_a = 'dos';"},
+        {"a const line that opens no initializer opens no table",
+         {"const int kCount = 2;", R"({"_A", "x"},)"},
+         {}},
+        {"a word that begins with const opens no table",
+         {"constexpr Message kTable[] = {", R"({"_A", "x"},)"},
+         {}},
+        {"escapes: line breaks, quotes and backslashes",
+         {"const M t[] = {", R"({"_A", "uno\r\ndos \"tres\" \\ \n"},)", "};"},
+         {{"_A", R"(uno*|*dos "tres" \ *|*)"}}},
+        {"pieces on following lines make one text",
+         {"const M t[] = {", R"({"_A", "uno\r\n")", R"(    "dos" "tres"},)", "};"},
+         {{"_A", "uno*|*dostres"}}},
+        {"what stands between pieces and is not a literal is left out",
+         {"const M t[] = {", R"({"_A", "<" kAddress ">"},)", "};"},
+         {{"_A", "<>"}}},
+        {"the same key twice keeps the first text",
+         {"const M t[] = {", R"({"_A", "uno"},)", R"({"_a", "dos"},)", "};"},
          {{"_A", "uno"}, {"_a", "uno"}}},
-        {"a continuation with nothing before it is dropped",
-         {"const", "'suelto';", "_A = 'x';"},
+        {"a continuation with nothing before it is dropped; comments are skipped",
+         {"const M t[] = {", R"("suelto",)", R"(// {"_B", "x"})", R"({"_A", "x"},)", "};"},
          {{"_A", "x"}}},
     };
     for (const auto &c : cases) {
@@ -58,6 +65,26 @@ TEST(MiscConstants, SectionsAndJoiningRules) {
         for (const auto &[name, value] : c.expected)
             expected.append({name, value});
         EXPECT_EQ(constantsOf(c.source), expected) << c.what;
+    }
+}
+
+// The program's own table, as the build puts it beside the program, gives every message with
+// its Spanish default.
+TEST(MiscConstants, TheMessageTableOfTheProgramGivesEveryDefault) {
+    QFile file(QStringLiteral(VORTELAN_BIN_DIR "/Messages.cpp"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    const Constants scanned = constantsOf(lines);
+    const QList<lang::MessageDefault> table = lang::messageTable();
+    ASSERT_EQ(scanned.size(), table.size());
+    for (int i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(scanned[i].first, table[i].key);
+        QString expected = table[i].text;
+        expected.replace(QLatin1String("\r\n"), QLatin1String("*|*"));
+        if (table[i].key == QLatin1String("_STR_MI_NEWTRANS"))
+            expected.replace(QRegularExpression(QStringLiteral("<[^<>]*@[^<>]*>")),
+                             QStringLiteral("<>"));
+        EXPECT_EQ(scanned[i].second, expected) << table[i].key.toStdString();
     }
 }
 

@@ -147,16 +147,19 @@ TEST_F(TranslatorTemplateTest, AComboBoxFileThatCannotBeSavedRaises) {
     EXPECT_THROW(FillCustomIni({&form}), platform::Exception);
 }
 
-TEST_F(TranslatorTemplateTest, MiscHoldsTheConstantsOfThePascalSourcesButNotTheLanguageUnit) {
-    writeFile(QStringLiteral("Main.pas"), "unit Main;\r\ninterface\r\nconst\r\n"
-                                          "  _STR_A = 'Primera '+\r\n  'segunda';\r\n"
-                                          "implementation\r\nend.\r\n");
-    writeFile(QStringLiteral("IniLang2.pas"), "const\r\n  _STR_B = 'no';\r\n");
+TEST_F(TranslatorTemplateTest, MiscHoldsTheMessageTablesOfTheSourcesButNotTheLanguageUnit) {
+    writeFile(QStringLiteral("Main.cpp"), "namespace {\r\nconst Message kTable[] = {\r\n"
+                                          "    {\"_STR_A\", \"Primera\\r\\n\"\r\n"
+                                          "        \"segunda\"},\r\n};\r\n}\r\n");
+    writeFile(QStringLiteral("IniLang2.cpp"), "const Message kTable[] = {\r\n"
+                                              "    {\"_STR_B\", \"no\"},\r\n};\r\n");
+    writeFile(QStringLiteral("Other.pas"), "const\r\n  _STR_C = 'no';\r\n");
     FakeForm form;
     FillCustomIni({&form});
     const platform::IniFile ini(customIniFileName());
-    EXPECT_EQ(ini.readString("Misc", "_STR_A", "<none>"), QStringLiteral("Primera *|*segunda"));
+    EXPECT_EQ(ini.readString("Misc", "_STR_A", "<none>"), QStringLiteral("Primera*|*segunda"));
     EXPECT_FALSE(ini.keyExists("Misc", "_STR_B"));
+    EXPECT_FALSE(ini.keyExists("Misc", "_STR_C"));
 }
 
 TEST_F(TranslatorTemplateTest, NoSourcesGiveNoMiscSection) {

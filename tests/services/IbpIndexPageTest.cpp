@@ -27,6 +27,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using testsupport::ScopedEnv;
+
 template <class Predicate> bool waitUntil(Predicate done, int ms = 10000) {
     QElapsedTimer clock;
     clock.start();

@@ -53,7 +53,7 @@ protected:
         QFile::remove(page("~map.html"));
     }
 
-    ScopedEnv m_endpoint{"VORTELAN_MAP_VENDOR_URL", "http://127.0.0.1:9"};
+    testsupport::ScopedEnv m_endpoint{"VORTELAN_MAP_VENDOR_URL", "http://127.0.0.1:9"};
     TFMain *w = nullptr;
 };
 

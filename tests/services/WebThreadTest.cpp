@@ -31,6 +31,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using testsupport::ScopedEnv;
+
 template <class Predicate> bool waitFor(Predicate done) {
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (!done()) {

@@ -3,6 +3,10 @@
 
 #include "lang/TranslatorTemplate.h"
 #include "platform/RibbonGroup.h"
+#include "ui/FormSplash.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
 
 #include <QFile>
 #include <QToolButton>
@@ -32,6 +36,27 @@ TEST_F(MainWindowTest, FillCustomIniWritesTheMainWindowWithNoTrackLoaded) {
     EXPECT_TRUE(bytes.contains("FMain.Button11.Caption=FillCustomIni;\r\n"));
     EXPECT_TRUE(bytes.contains("FMain.Button5.Caption=Ver Log\r\n"));
     EXPECT_FALSE(bytes.contains("FMain.outcb"));
+    // The about window is written although none is open, and none is left open.
+    EXPECT_TRUE(bytes.contains("\r\n[FSplash]\r\nFSplash.Caption=\r\nFSplash.Memo1.Lines[0]="));
+    EXPECT_EQ(w.FSplash, nullptr);
+    // The header edits show their fields and write nothing; their labels are texts.
+    EXPECT_FALSE(bytes.contains("FMain.dbedt"));
+    EXPECT_TRUE(bytes.contains("FMain.lblCreator.Caption=Creador\r\n"));
+    EXPECT_TRUE(bytes.contains("FMain.lblConfigEstilo.Caption=Tema de visualizaci\xf3n:\r\n"));
+    EXPECT_TRUE(bytes.contains("FMain.lblConfigIdioma.Caption=Idioma de la aplicaci\xf3n: \r\n"));
+}
+
+TEST_F(MainWindowTest, FillCustomIniWritesTheOpenAboutWindowAsItStands) {
+    TFMain &w = start();
+    qobject_cast<QAction *>(w.component(QStringLiteral("ActionAcercaDe")))->trigger();
+    ASSERT_NE(w.FSplash, nullptr);
+    auto *splash = qobject_cast<TFSplash *>(w.FSplash.data());
+    splash->Memo3->setPlainText(QStringLiteral("Shown now"));
+    w.Button11Click(nullptr);
+    QFile file(customIniFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("FSplash.Memo3.Lines[0]=Shown now\r\n"));
+    splash->close();
 }
 
 } // namespace

@@ -300,6 +300,9 @@ TEST_F(MainWindowTest, EveryEntryOfTheShippedLanguageFilesReachesAComponentOfThe
         ASSERT_TRUE(QFile::copy(shipped, folder() + QLatin1String(name))) << name;
         ::CargarIdioma(w, QLatin1String(name));
         for (const auto &[key, value] : entries) {
+            // An empty value and "fsdef" leave the text as it is.
+            if (value.isEmpty() || value == QLatin1String("fsdef"))
+                continue;
             const QStringList parts = key.split('.');
             ASSERT_GE(parts.size(), 3) << name << " " << key.toStdString();
             ASSERT_EQ(parts[0], QStringLiteral("FMain")) << key.toStdString();
@@ -307,7 +310,8 @@ TEST_F(MainWindowTest, EveryEntryOfTheShippedLanguageFilesReachesAComponentOfThe
             ASSERT_NE(c, nullptr) << name << " " << key.toStdString();
             const QString prop = parts.mid(2).join('.');
             QString shown;
-            if (prop.startsWith(QLatin1String("Lines["), Qt::CaseInsensitive))
+            if (prop.startsWith(QLatin1String("Lines["), Qt::CaseInsensitive) ||
+                prop.startsWith(QLatin1String("Items["), Qt::CaseInsensitive))
                 shown = platform::itemText(c, prop.mid(6, prop.size() - 7).toInt());
             else
                 shown = GetPropTexto(c, prop);

@@ -47,7 +47,7 @@ QSize windowSize(xcb_connection_t *connection, xcb_window_t window) {
 TEST_F(MainWindowTest, WindowSystemShowsTheTitleWithTheVersionAndTheDesignSize) {
     // The offscreen platform answers for X11 as well, without a connection of its own.
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb") || !x11->connection())
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
         GTEST_SKIP() << "not on X11";
     TFMain &w = start();
     xcb_connection_t *connection = x11->connection();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+namespace platform {
+
+/// A text that belongs to no component of its own (a chart title, the prompt of a list), made a
+/// component so that the language files reach it: its "Caption" reads and sets the text.
+class TextSlot : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ caption WRITE setCaption)
+
+public:
+    TextSlot(std::function<QString()> get, std::function<void(const QString &)> set,
+             QObject *parent)
+        : QObject(parent), m_get(std::move(get)), m_set(std::move(set)) {}
+
+    QString caption() const { return m_get(); }
+    void setCaption(const QString &text) { m_set(text); }
+
+private:
+    std::function<QString()> m_get;
+    std::function<void(const QString &)> m_set;
+};
+
+} // namespace platform
