@@ -24,7 +24,6 @@ constexpr Entry kEntries[] = {
     {AppSettings::Key::IbpIndexTimeout, "IBPINDEX_TIMEOUT", "120"},
     {AppSettings::Key::MapVendorUrl, "MAP_VENDOR_URL", nullptr},
     {AppSettings::Key::MapKey, "MAP_KEY", "qerat"},
-    {AppSettings::Key::DownloadTimeout, "DOWNLOAD_TIMEOUT", "30"},
     {AppSettings::Key::MapTilesNormal, "MAP_TILES_NORMAL",
      "https://tile.openstreetmap.org/{z}/{x}/{y}.png \u00a9 OpenStreetMap contributors"},
     {AppSettings::Key::MapTilesPhysical, "MAP_TILES_PHYSICAL",

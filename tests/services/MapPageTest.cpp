@@ -23,6 +23,7 @@ static void restoreMapTemplate() {
 
 namespace {
 
+using testsupport::ScopedEnv;
 
 const QString kCreateError = QStringLiteral(
     "Se ha producido un error crear el mapa. Consulta con el Administrador del sistema. \r\n"
@@ -53,7 +54,7 @@ protected:
         QFile::remove(page("~map.html"));
     }
 
-    testsupport::ScopedEnv m_endpoint{"VORTELAN_MAP_VENDOR_URL", "http://127.0.0.1:9"};
+    ScopedEnv m_endpoint{"VORTELAN_MAP_VENDOR_URL", "http://127.0.0.1:9"};
     TFMain *w = nullptr;
 };
 

@@ -22,6 +22,7 @@ static void restoreTemplateResource() {
 
 namespace {
 
+using testsupport::ScopedEnv;
 
 const QStringList kControls{QStringLiteral("GLargeMapControl"), QStringLiteral("GMapTypeControl")};
 
@@ -44,7 +45,7 @@ protected:
     }
     QString cache() const { return m_folder.file(QStringLiteral("cache/")); }
 
-    testsupport::ScopedEnv m_endpoint{"VORTELAN_MAP_VENDOR_URL", "http://127.0.0.1:9/vendor"};
+    ScopedEnv m_endpoint{"VORTELAN_MAP_VENDOR_URL", "http://127.0.0.1:9/vendor"};
     testsupport::ProgramFolder m_folder;
     track::TrackDataSet m_points{QStringLiteral("cdsPoints")};
     services::PointLines m_lines;
@@ -120,14 +121,14 @@ TEST_F(MapPageText, ScriptAddressIsTheEndpointSettingWithTheKey) {
          "http://127.0.0.1:9/a?b=1&amp;c=&quot;x&quot;/maps?file=api&amp;v=2.x&amp;key=k%26%22%3C"},
     };
     for (const auto &c : cases) {
-        testsupport::ScopedEnv endpoint("VORTELAN_MAP_VENDOR_URL", c.endpoint);
-        testsupport::ScopedEnv key("VORTELAN_MAP_KEY", c.key);
+        ScopedEnv endpoint("VORTELAN_MAP_VENDOR_URL", c.endpoint);
+        ScopedEnv key("VORTELAN_MAP_KEY", c.key);
         EXPECT_EQ(services::mapScriptAddress(), QByteArray(c.address)) << c.endpoint;
     }
 }
 
 TEST_F(MapPageText, DefaultEndpointIsTheMapScriptFolderBesideTheProgram) {
-    testsupport::ScopedEnv endpoint("VORTELAN_MAP_VENDOR_URL", "");
+    ScopedEnv endpoint("VORTELAN_MAP_VENDOR_URL", "");
     platform::setProgramFileOverride(QStringLiteral("/opt/Vortelan 1/Vortelan"));
     const QString value = platform::AppSettings::value(platform::AppSettings::Key::MapVendorUrl);
     platform::setProgramFileOverride(QString());

@@ -20,6 +20,7 @@
 
 namespace {
 
+using testsupport::ScopedEnv;
 
 constexpr int kWaitMs = 60000;
 
@@ -98,10 +99,9 @@ protected:
     QString cacheFile(const char *name) const { return DirCache() + QString::fromLatin1(name); }
 
     // Tiles are asked of a port where nothing listens: the map has no background.
-    testsupport::ScopedEnv m_normalTiles{"VORTELAN_MAP_TILES_NORMAL",
-                                         "http://127.0.0.1:9/{z}/{x}/{y}.png T"};
-    testsupport::ScopedEnv m_physicalTiles{"VORTELAN_MAP_TILES_PHYSICAL",
-                                           "http://127.0.0.1:9/{z}/{x}/{y}.png T"};
+    ScopedEnv m_normalTiles{"VORTELAN_MAP_TILES_NORMAL", "http://127.0.0.1:9/{z}/{x}/{y}.png T"};
+    ScopedEnv m_physicalTiles{"VORTELAN_MAP_TILES_PHYSICAL",
+                              "http://127.0.0.1:9/{z}/{x}/{y}.png T"};
     TFMain *w = nullptr;
 };
 
