@@ -51,8 +51,7 @@ class IbpIndexPageTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
-                                folder() + QStringLiteral("GpxDS.dll")));
+        ASSERT_NO_FATAL_FAILURE(copyTransformation());
         m_server.setReply(readBytes(QStringLiteral(TEST_DATA_DIR "/ibp_reply.html")));
         pointAt(m_server.base());
         w = &start();

@@ -53,8 +53,7 @@ class MapWebTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
-                                folder() + QStringLiteral("GpxDS.dll")));
+        ASSERT_NO_FATAL_FAILURE(copyTransformation());
         // The program's own map script, as the build puts it beside the program.
         copyTree(QStringLiteral(VORTELAN_BIN_DIR "/mapapi"), folder() + QStringLiteral("mapapi"));
         w = &start();

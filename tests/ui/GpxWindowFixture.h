@@ -12,8 +12,7 @@ class GpxWindowTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
-                                folder() + QStringLiteral("GpxDS.dll")));
+        ASSERT_NO_FATAL_FAILURE(copyTransformation());
         w = &start();
     }
 

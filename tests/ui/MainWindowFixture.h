@@ -41,6 +41,12 @@ protected:
     QString programFile() const { return folder() + QStringLiteral("Vortelan"); }
     QString iniFile() const { return folder() + QStringLiteral("Vortelan.ini"); }
 
+    /// Puts the GPX transformation into the program folder, so that GPX files load.
+    void copyTransformation() {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
+                                folder() + QStringLiteral("GpxDS.dll")));
+    }
+
     /// Creates the window, shows it and lets the deferred start run.
     template <class Window = TFMain> Window &start(const QStringList &arguments = {}) {
         auto window = std::make_unique<Window>();

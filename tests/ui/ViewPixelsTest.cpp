@@ -67,8 +67,7 @@ class ViewPixelsTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
-                                folder() + QStringLiteral("GpxDS.dll")));
+        ASSERT_NO_FATAL_FAILURE(copyTransformation());
         const QString track = folder() + QStringLiteral("pixels.gpx");
         ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/pixels.gpx"), track));
         w = &start();

@@ -43,8 +43,7 @@ class WindowOnScreenTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
-                                folder() + QStringLiteral("GpxDS.dll")));
+        ASSERT_NO_FATAL_FAILURE(copyTransformation());
     }
 
     /// The two-point fixture copied into the program folder under `name`.
