@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "PdfPrintDialogs.h"
 
 #include "platform/ColorBox.h"
 #include "platform/Diagram.h"
@@ -424,28 +425,10 @@ TEST_F(TrackDiagramTest, CancelledPrinterDialogPrintsNothing) {
     EXPECT_EQ(QPoint(area.x() + area.width(), area.y() + area.height()), QPoint(4910, 6966));
 }
 
-namespace {
-
-/// Accepts the printer dialog, printing into a PDF file.
-class PdfPrinterDialogs : public ScriptedDialogs {
-public:
-    explicit PdfPrinterDialogs(QString file) : m_file(std::move(file)) {}
-    bool printerSetup(QPrinter &printer) override {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_file);
-        return true;
-    }
-
-private:
-    QString m_file;
-};
-
-} // namespace
-
 TEST_F(TrackDiagramTest, AcceptedPrinterDialogPrintsTheDiagram) {
     TFMain &w = build(kThreePoints);
     const QString file = folder() + QStringLiteral("ruta.pdf");
-    auto dialogs = std::make_unique<PdfPrinterDialogs>(file);
+    auto dialogs = std::make_unique<PdfPrintDialogs>(file);
     auto previous = platform::setDialogs(std::move(dialogs));
     w.ActionImprimirRutaExecute();
     platform::setDialogs(std::move(previous));
