@@ -50,7 +50,10 @@ public:
     /// The object at a position of the drawing order, back to front.
     DiagramObject *objectInOrder(int position) const;
     /// Drawing order with stale entries; skip those for which isCurrent() is false.
-    const LargeVector<OrderEntry> &order() const { return m_order; }
+    const LargeVector<OrderEntry> &order() const {
+        settleFrontRun();
+        return m_order;
+    }
     bool isCurrent(const OrderEntry &e) const { return m_records[e.id].z == e.z; }
     const std::vector<quint32> &links() const { return m_links; }
     const std::vector<quint32> &selection() const { return m_selection; }
@@ -87,6 +90,13 @@ private:
     void registerObject(quint32 id, DiagramObject *object);
     void compactOrder() const;
     void renumberOrder();
+    void moveToFront(quint32 id);
+    std::size_t currentFrom(std::size_t position) const;
+    void settleFrontRun() const {
+        if (m_frontRun)
+            applyFrontRun();
+    }
+    void applyFrontRun() const;
     void styleChanged(quint32 id);
     bool nodeContains(const DiagramRecord &r, double x, double y) const;
 
@@ -98,6 +108,12 @@ private:
     mutable LargeVector<OrderEntry> m_order;
     mutable std::size_t m_staleEntries = 0;
     quint32 m_nextZ = 0;
+    // Objects brought to the front one after the other in the order they already have there
+    // (a repaint of the track brings every node forward): the entries from m_runFirst up to
+    // m_runNext. The order changes only when the run stops short of the front.
+    mutable bool m_frontRun = false;
+    mutable std::size_t m_runFirst = 0;
+    mutable std::size_t m_runNext = 0;
     std::vector<quint32> m_links;
     std::vector<quint32> m_selection;
     int m_minNodeSize = 16;
