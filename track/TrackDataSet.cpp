@@ -220,7 +220,8 @@ const TrackDataSet::Span *TrackDataSet::span(int record, int field) const {
 }
 
 std::string_view TrackDataSet::valueView(int record, int field) const {
-    if (record < 0 || record >= m_viewCount || m_fields.value(field).kind == FieldKind::DataSet)
+    if (record < 0 || record >= m_viewCount || field < 0 || field >= m_fields.size() ||
+        m_fields[field].kind == FieldKind::DataSet)
         return {};
     const Span *s = span(m_viewBase + record, field);
     if (!s)

@@ -71,8 +71,7 @@ struct PointColumns {
 };
 
 TDateTime readTime(const track::TrackDataSet &points, int field, double zoneOffset) {
-    const std::string_view v = points.valueView(points.recNo(), field);
-    return XMLToFechaHora(QString::fromUtf8(v.data(), int(v.size())), zoneOffset);
+    return XMLToFechaHora(points.valueView(points.recNo(), field), zoneOffset);
 }
 
 double readNumber(const track::TrackDataSet &points, int field) {
