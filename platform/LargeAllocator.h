@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -54,5 +55,21 @@ private:
 };
 
 template <class T> using LargeVector = std::vector<T, LargeAllocator<T>>;
+
+/// Asks for huge pages under the whole 2 MB pages of a block not yet written, such as the
+/// room a large QList or std::vector has just reserved: advice only, for the same reason as
+/// LargeAllocator.
+inline void adviseHugePages(const void *block, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + huge - 1) / huge * huge;
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / huge * huge;
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 
 } // namespace platform

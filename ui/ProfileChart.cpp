@@ -1,5 +1,6 @@
 #include "ui/ProfileChart.h"
 
+#include "platform/LargeAllocator.h"
 #include "platform/TextSlot.h"
 
 #include <QAreaSeries>
@@ -16,6 +17,11 @@
 void ProfileSeries::clear() {
     m_values.clear();
     m_labels.clear();
+}
+
+void ProfileSeries::reserve(int count) {
+    m_values.reserve(std::size_t(std::max(count, 0)));
+    platform::adviseHugePages(m_values.data(), m_values.capacity() * sizeof(double));
 }
 
 QString ProfileSeries::label(int index) const {

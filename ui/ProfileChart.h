@@ -23,7 +23,7 @@ class QValueAxis;
 class ProfileSeries {
 public:
     void clear();
-    void reserve(int count) { m_values.reserve(std::size_t(count)); }
+    void reserve(int count);
     void add(double value) { m_values.push_back(value); }
     int count() const { return int(m_values.size()); }
     double value(int index) const { return m_values.at(std::size_t(index)); }

@@ -7,6 +7,7 @@
 #include "platform/ColorBox.h"
 #include "platform/Diagram.h"
 #include "platform/FormatSettings.h"
+#include "platform/LargeAllocator.h"
 #include "track/FormData.h"
 #include "track/Procedures.h"
 #include "track/RouteStatistics.h"
@@ -129,6 +130,8 @@ void TFMain::CrearGraficoRuta() {
         const PointColumns column(points);
         const int count = points.recordCount();
         sgTrack->reserve(2 * count + 2);
+        pList->reserve(count);
+        platform::adviseHugePages(pList->data(), std::size_t(pList->capacity()) * sizeof(void *));
 
         liRuta = sgTrack->create<platform::DiagramLink>();
         liRuta->setOption(platform::DiagramOption::Selectable, false);
