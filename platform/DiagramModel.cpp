@@ -12,6 +12,7 @@ DiagramModel::DiagramModel(Diagram *owner, DiagramModelObserver *observer)
 DiagramModel::~DiagramModel() = default;
 
 void DiagramModel::reserve(int objects) {
+    m_prefault.wait();
     const auto n = static_cast<std::size_t>(std::max(0, objects));
     m_records.reserve(n);
     m_objects.reserve(n);
@@ -19,6 +20,7 @@ void DiagramModel::reserve(int objects) {
 }
 
 void DiagramModel::clear() {
+    m_prefault.wait();
     m_pools.clear(); // frees the objects
     m_records.clear();
     m_objects.clear();

@@ -41,6 +41,9 @@ public:
 
     template <class T, class... Args> T *create(Args &&...args);
     void reserve(int objects);
+    /// Room for `count` more objects of class T, backed by memory on another thread while
+    /// the caller creates them: for a build of a million nodes.
+    template <class T> void reserveObjects(int count);
     void clear();
 
     Diagram *owner() const { return m_owner; }
@@ -122,6 +125,7 @@ private:
     mutable bool m_boundsDirty = false;
     mutable DiagramIndex m_index;
     mutable bool m_indexDirty = false;
+    BackgroundPrefault m_prefault; // last: it ends before the arrays it fills go
 };
 
 template <class T> DiagramPool<T> &DiagramModel::pool() {
@@ -131,6 +135,22 @@ template <class T> DiagramPool<T> &DiagramModel::pool() {
             return static_cast<DiagramPool<T> &>(*entry.second);
     m_pools.emplace_back(type, std::make_unique<DiagramPool<T>>());
     return static_cast<DiagramPool<T> &>(*m_pools.back().second);
+}
+
+template <class T> void DiagramModel::reserveObjects(int count) {
+    m_prefault.wait();
+    const auto n = static_cast<std::size_t>(std::max(0, count));
+    m_records.reserve(m_records.size() + n);
+    m_objects.reserve(m_objects.size() + n);
+    m_order.reserve(m_order.size() + n);
+    std::vector<BackgroundPrefault::Range> ranges{
+        {m_records.data() + m_records.size(), n * sizeof(DiagramRecord)},
+        {m_objects.data() + m_objects.size(), n * sizeof(DiagramObject *)},
+        {m_order.data() + m_order.size(), n * sizeof(OrderEntry)}};
+    const auto objects = pool<T>().reserve(n);
+    if (objects.first)
+        ranges.push_back({objects.first, objects.second});
+    m_prefault.start(std::move(ranges));
 }
 
 template <class T, class... Args> T *DiagramModel::create(Args &&...args) {

@@ -130,6 +130,7 @@ void TFMain::CrearGraficoRuta() {
         const PointColumns column(points);
         const int count = points.recordCount();
         sgTrack->reserve(2 * count + 2);
+        sgTrack->reserveObjects<TTrackNode>(count);
         pList->reserve(count);
         platform::adviseHugePages(pList->data(), std::size_t(pList->capacity()) * sizeof(void *));
 

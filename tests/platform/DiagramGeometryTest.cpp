@@ -298,6 +298,30 @@ TEST_F(DiagramGeometry, RunsBroughtForwardInTheirOrderKeepTheDrawingOrder) {
     check(-1);
 }
 
+// Room made for many nodes at once is backed on another thread while they are created; a
+// clear or a second build may come while that thread still runs.
+TEST_F(DiagramGeometry, NodesCreatedInReservedRoomAreLikeAnyOthers) {
+    for (int round = 0; round < 3; ++round) {
+        d.reserve(200000);
+        d.reserveObjects<EllipticNode>(200000);
+        if (round == 1) {
+            d.clear(); // while the room is still being made ready
+            continue;
+        }
+        std::vector<EllipticNode *> nodes;
+        for (int i = 0; i < 200000; ++i) {
+            nodes.push_back(d.create<EllipticNode>());
+            nodes.back()->setBounds(i, 0, 20, 20);
+        }
+        ASSERT_EQ(d.objectCount(), 200000);
+        for (int i : {0, 1, 99999, 199999}) {
+            EXPECT_EQ(d.object(i), nodes[std::size_t(i)]);
+            EXPECT_EQ(nodes[std::size_t(i)]->bounds(), QRect(i, 0, 20, 20));
+        }
+        d.clear();
+    }
+}
+
 TEST_F(DiagramGeometry, NewObjectsHaveTheDocumentedDefaults) {
     DiagramLink *l = link({});
     EllipticNode *n = d.create<EllipticNode>();
