@@ -4,7 +4,7 @@
 // per depth and how far the diagram point under the pointer moved. Offscreen; not run by CI.
 //
 //   diagram_zoom_bench [--points N] [--file TRACK.gpx] [--runs R] [--long-line-limit V]
-//                      [--only lines|points]
+//                      [--only lines|points] [--depth FACTOR]
 // (--long-line-limit 0 strokes every line whole, as the diagram did before it cut long lines
 // into pieces)
 
@@ -96,6 +96,7 @@ int main(int argc, char **argv) {
     const QStringList args = QCoreApplication::arguments();
     int points = 1000000, runs = 5, longLineLimit = -1;
     QString track, style;
+    int depth = 0;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--points"))
             points = args[i + 1].toInt();
@@ -103,6 +104,8 @@ int main(int argc, char **argv) {
             track = args[i + 1];
         else if (args[i] == QLatin1String("--long-line-limit"))
             longLineLimit = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--depth"))
+            depth = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--only"))
             style = args[i + 1];
         else if (args[i] == QLatin1String("--runs"))
@@ -167,6 +170,8 @@ int main(int argc, char **argv) {
         // A point in the middle of the track, where it is densest, under the pointer.
         TTrackNode *node = window->pList->at(window->pList->size() / 2);
         for (const int factor : {1, 4, 16, 64, 256}) {
+            if (depth > 0 && factor != depth)
+                continue;
             window->action(QStringLiteral("ActionCentrar"))->trigger();
             const QPointF at(d->width() / 2.0, d->height() / 2.0);
             // Bring the node under the pointer, then zoom about it.

@@ -14,42 +14,90 @@ namespace platform {
 namespace {
 
 constexpr double Infinite = 1e300;
+constexpr double Flat = 1e-9;
+constexpr int Tile = 8;               // pixels a side of the tiles that skip covered areas
+constexpr double TiledFullReach = 12; // lines this wide or wider skip covered tiles
 
-/// Narrows [lo, hi] to the x where slope * x + offset lies within [from, to].
-void narrow(double slope, double offset, double from, double to, double &lo, double &hi) {
-    if (std::abs(slope) < 1e-12) {
-        if (offset < from || offset > to) {
-            lo = Infinite;
-            hi = -Infinite;
-        }
-        return;
-    }
-    double x1 = (from - offset) / slope, x2 = (to - offset) / slope;
-    if (x1 > x2)
-        std::swap(x1, x2);
-    lo = std::max(lo, x1);
-    hi = std::min(hi, x2);
-}
-
-/// Widens [lo, hi] by the part of the row `dy` away from a circle's centre at x `cx`.
-void addCircle(double cx, double dy, double reach, double &lo, double &hi) {
-    const double h2 = reach * reach - dy * dy;
-    if (h2 < 0)
-        return;
-    const double h = std::sqrt(h2);
-    lo = std::min(lo, cx - h);
-    hi = std::max(hi, cx + h);
+void widen(double from, double to, double &lo, double &hi) {
+    lo = std::min(lo, std::min(from, to));
+    hi = std::max(hi, std::max(from, to));
 }
 
 } // namespace
 
+/// A segment in clip pixels, with what finding its row spans needs at hand.
+struct DiagramLineRaster::Segment {
+    double ax, ay, bx, by, dx, dy, length2;
+    double ux = 0, uy = 0, length = 0;
+    bool point = false;
+
+    Segment(double ax_, double ay_, double bx_, double by_)
+        : ax(ax_), ay(ay_), bx(bx_), by(by_), dx(bx_ - ax_), dy(by_ - ay_),
+          length2(dx * dx + dy * dy) {
+        length = std::sqrt(length2);
+        point = length < Flat;
+        if (!point) {
+            ux = dx / length;
+            uy = dy / length;
+        }
+    }
+
+    /// The x range of the row through `yc` within `reach` of the segment: the union of the
+    /// band along it and the circles at its ends, one interval because the shape is convex.
+    bool span(double yc, double reach, double &lo, double &hi) const {
+        lo = Infinite;
+        hi = -Infinite;
+        circle(ax, yc - ay, reach, lo, hi);
+        circle(bx, yc - by, reach, lo, hi);
+        if (point)
+            return lo <= hi;
+        const double ey = yc - ay;
+        double bandLo = -Infinite, bandHi = Infinite;
+        // Along the segment: 0 <= (x - ax) ux + ey uy <= length.
+        if (std::abs(ux) > Flat) {
+            const double x0 = ax - ey * uy / ux;
+            bandLo = std::min(x0, x0 + length / ux);
+            bandHi = std::max(x0, x0 + length / ux);
+        } else if (ey * uy < 0 || ey * uy > length) {
+            return lo <= hi;
+        }
+        // Across it: |(x - ax) uy - ey ux| <= reach.
+        if (std::abs(uy) > Flat) {
+            const double centre = ax + ey * ux / uy, half = reach / std::abs(uy);
+            bandLo = std::max(bandLo, centre - half);
+            bandHi = std::min(bandHi, centre + half);
+        } else if (std::abs(ey) > reach) {
+            return lo <= hi;
+        }
+        if (bandLo <= bandHi)
+            widen(bandLo, bandHi, lo, hi);
+        return lo <= hi;
+    }
+
+    double distance2(double x, double y) const {
+        const double ex = x - ax, ey = y - ay;
+        const double t = length2 > 0 ? std::clamp((ex * dx + ey * dy) / length2, 0.0, 1.0) : 0;
+        const double px = ex - t * dx, py = ey - t * dy;
+        return px * px + py * py;
+    }
+
+private:
+    static void circle(double cx, double dy, double reach, double &lo, double &hi) {
+        const double h2 = reach * reach - dy * dy;
+        if (h2 < 0)
+            return;
+        const double h = std::sqrt(h2);
+        widen(cx - h, cx + h, lo, hi);
+    }
+};
+
 DiagramLineRaster::DiagramLineRaster(const QRect &clip, double width)
     : m_clip(clip), m_reach(width / 2 + 0.5), m_width(std::max(0, clip.width())),
-      m_height(std::max(0, clip.height())), m_left(INT_MAX), m_top(INT_MAX), m_right(-1),
-      m_bottom(-1) {
-    const double full = std::max(0.0, m_reach - 1);
-    m_fullReach2 = full * full;
+      m_height(std::max(0, clip.height())) {
+    m_fullReach = std::max(0.0, m_reach - 1);
 }
+
+DiagramLineRaster::~DiagramLineRaster() = default;
 
 bool DiagramLineRaster::suits(const QPainter &painter) {
     const QPaintEngine *engine = painter.paintEngine();
@@ -62,54 +110,151 @@ bool DiagramLineRaster::suits(const QPainter &painter) {
 }
 
 void DiagramLineRaster::addPolyline(const QPointF *points, int count) {
-    if (m_coverage.empty())
-        m_coverage.assign(static_cast<std::size_t>(m_width) * m_height, 0);
     const double ox = m_clip.x(), oy = m_clip.y();
-    for (int i = 0; i + 1 < count; ++i)
-        addSegment(points[i].x() - ox, points[i].y() - oy, points[i + 1].x() - ox,
-                   points[i + 1].y() - oy);
+    for (int i = 0; i + 1 < count; ++i) {
+        const double ax = points[i].x() - ox, ay = points[i].y() - oy;
+        const double bx = points[i + 1].x() - ox, by = points[i + 1].y() - oy;
+        if (std::max(ay, by) + m_reach < 0 || std::max(ax, bx) + m_reach < 0 ||
+            std::min(ay, by) - m_reach > m_height || std::min(ax, bx) - m_reach > m_width)
+            continue;
+        m_segments.emplace_back(ax, ay, bx, by);
+    }
+    m_rastered = false;
 }
 
-int DiagramLineRaster::coverage(int x, int y) const {
+int DiagramLineRaster::coverage(int x, int y) {
+    rasterize();
     if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_coverage.empty())
         return 0;
     return m_coverage[static_cast<std::size_t>(y) * m_width + x];
 }
 
-void DiagramLineRaster::addSegment(double ax, double ay, double bx, double by) {
-    const double top = std::min(ay, by) - m_reach, bottom = std::max(ay, by) + m_reach;
-    const double left = std::min(ax, bx) - m_reach, right = std::max(ax, bx) + m_reach;
-    if (bottom < 0 || right < 0 || top > m_height || left > m_width)
+void DiagramLineRaster::rasterize() {
+    if (m_rastered)
         return;
-    const int firstRow = std::max(0, static_cast<int>(std::ceil(top - 0.5)));
-    const int lastRow = std::min(m_height - 1, static_cast<int>(std::floor(bottom - 0.5)));
-    const double full = std::sqrt(m_fullReach2);
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const double yc = row + 0.5;
-        double lo, hi;
-        if (!rowSpan(ax, ay, bx, by, yc, m_reach, lo, hi))
+    m_rastered = true;
+    if (m_segments.empty())
+        return;
+    m_coverage.assign(static_cast<std::size_t>(m_width) * m_height, 0);
+    m_tilesWide = (m_width + Tile - 1) / Tile;
+    const bool tiled = m_fullReach >= TiledFullReach;
+    m_fullTiles.assign(
+        tiled ? static_cast<std::size_t>(m_tilesWide) * ((m_height + Tile - 1) / Tile) : 0, 0);
+    if (tiled)
+        for (const Segment &s : m_segments)
+            fillTiles(s);
+    for (const Segment &s : m_segments)
+        cover(s);
+}
+
+int DiagramLineRaster::firstRow(const Segment &s, double reach) const {
+    return std::max(0, static_cast<int>(std::ceil(std::min(s.ay, s.by) - reach - 0.5)));
+}
+
+int DiagramLineRaster::lastRow(const Segment &s, double reach) const {
+    return std::min(m_height - 1, static_cast<int>(std::floor(std::max(s.ay, s.by) + reach - 0.5)));
+}
+
+/// Fills the tiles whose pixel centres all lie within the full reach of the segment. The
+/// centres of a tile form a rectangle, inside the (convex) shape when its corners are.
+void DiagramLineRaster::fillTiles(const Segment &s) {
+    const int rowFrom = firstRow(s, m_fullReach) / Tile, rowTo = lastRow(s, m_fullReach) / Tile;
+    for (int ty = rowFrom; ty <= rowTo; ++ty) {
+        const int y0 = ty * Tile, y1 = std::min(m_height, y0 + Tile);
+        double lo1, hi1, lo2, hi2;
+        if (!s.span(y0 + 0.5, m_fullReach, lo1, hi1) || !s.span(y1 - 0.5, m_fullReach, lo2, hi2))
             continue;
-        // Pixels whose centre x + 0.5 lies within [lo, hi]; those within the inner span are
-        // fully covered, the others are on the anti-aliased edge.
-        const int first = std::max(0, static_cast<int>(std::ceil(lo - 0.5)));
-        const int last = std::min(m_width - 1, static_cast<int>(std::floor(hi - 0.5)));
-        if (first > last)
+        const double lo = std::max(lo1, lo2), hi = std::min(hi1, hi2);
+        // Tiles with x0 + 0.5 >= lo and x1 - 0.5 <= hi.
+        const int first = std::max(0, static_cast<int>(std::ceil((lo - 0.5) / Tile)));
+        for (int tx = first; tx < m_tilesWide; ++tx) {
+            const int x0 = tx * Tile, x1 = std::min(m_width, x0 + Tile);
+            if (x1 - 0.5 > hi)
+                break;
+            quint8 &full = m_fullTiles[static_cast<std::size_t>(ty) * m_tilesWide + tx];
+            if (full)
+                continue;
+            full = 1;
+            touch(y0, x0, x1 - 1);
+            touch(y1 - 1, x0, x1 - 1);
+            for (int y = y0; y < y1; ++y)
+                std::memset(m_coverage.data() + static_cast<std::size_t>(y) * m_width + x0, 255,
+                            x1 - x0);
+        }
+    }
+}
+
+/// Whether every tile that pixels of the segment in tile row `ty` can lie in is full.
+bool DiagramLineRaster::coveredTileRow(const Segment &s, int ty) const {
+    if (m_fullTiles.empty())
+        return false;
+    // Pixel centres of the tile row lie within half a tile of its middle.
+    double lo, hi;
+    if (!s.span(ty * Tile + Tile / 2.0, m_reach + Tile / 2.0, lo, hi))
+        return true;
+    const int first = std::max(0, static_cast<int>(std::floor((lo - 0.5) / Tile)));
+    const int last = std::min(m_tilesWide - 1, static_cast<int>(std::floor((hi - 0.5) / Tile)));
+    const quint8 *tiles = m_fullTiles.data() + static_cast<std::size_t>(ty) * m_tilesWide;
+    for (int tx = first; tx <= last; ++tx)
+        if (!tiles[tx])
+            return false;
+    return true;
+}
+
+void DiagramLineRaster::cover(const Segment &s) {
+    const int from = firstRow(s, m_reach), to = lastRow(s, m_reach);
+    for (int row = from; row <= to; ++row) {
+        if (row % Tile == 0 || row == from) {
+            if (coveredTileRow(s, row / Tile)) {
+                row = (row / Tile + 1) * Tile - 1;
+                continue;
+            }
+        }
+        coverRow(s, row);
+    }
+}
+
+void DiagramLineRaster::coverRow(const Segment &s, int row) {
+    const double yc = row + 0.5;
+    double lo, hi;
+    if (!s.span(yc, m_reach, lo, hi))
+        return;
+    // Pixels whose centre x + 0.5 lies within [lo, hi]; those within the inner span are fully
+    // covered, the others are on the anti-aliased edge.
+    const int first = std::max(0, static_cast<int>(std::ceil(lo - 0.5)));
+    const int last = std::min(m_width - 1, static_cast<int>(std::floor(hi - 0.5)));
+    if (first > last)
+        return;
+    quint8 *line = m_coverage.data() + static_cast<std::size_t>(row) * m_width;
+    int innerFirst = last + 1, innerLast = last;
+    double innerLo, innerHi;
+    if (m_fullReach > 0 && s.span(yc, m_fullReach, innerLo, innerHi)) {
+        innerFirst = std::max(first, static_cast<int>(std::ceil(innerLo - 0.5)));
+        innerLast = std::min(last, static_cast<int>(std::floor(innerHi - 0.5)));
+    }
+    if (innerFirst <= innerLast) {
+        std::memset(line + innerFirst, 255, innerLast - innerFirst + 1);
+        coverEdge(s, line, yc, first, innerFirst - 1);
+        coverEdge(s, line, yc, innerLast + 1, last);
+    } else {
+        coverEdge(s, line, yc, first, last);
+    }
+    touch(row, first, last);
+}
+
+void DiagramLineRaster::coverEdge(const Segment &s, quint8 *line, double yc, int first,
+                                  int last) const {
+    const double reach2 = m_reach * m_reach, full2 = m_fullReach * m_fullReach;
+    for (int x = first; x <= last; ++x) {
+        if (line[x] == 255)
             continue;
-        double innerLo, innerHi;
-        int innerFirst = last + 1, innerLast = last;
-        if (full > 0 && rowSpan(ax, ay, bx, by, yc, full, innerLo, innerHi)) {
-            innerFirst = std::max(first, static_cast<int>(std::ceil(innerLo - 0.5)));
-            innerLast = std::min(last, static_cast<int>(std::floor(innerHi - 0.5)));
-        }
-        if (innerFirst <= innerLast) {
-            std::memset(m_coverage.data() + static_cast<std::size_t>(row) * m_width + innerFirst,
-                        255, innerLast - innerFirst + 1);
-            coverRow(row, first, innerFirst - 1, ax, ay, bx, by);
-            coverRow(row, innerLast + 1, last, ax, ay, bx, by);
-        } else {
-            coverRow(row, first, last, ax, ay, bx, by);
-        }
-        touch(row, first, last);
+        const double d2 = s.distance2(x + 0.5, yc);
+        if (d2 >= reach2)
+            continue;
+        const int value =
+            d2 <= full2 ? 255 : static_cast<int>((m_reach - std::sqrt(d2)) * 255 + 0.5);
+        if (value > line[x])
+            line[x] = static_cast<quint8>(std::min(value, 255));
     }
 }
 
@@ -120,51 +265,8 @@ void DiagramLineRaster::touch(int row, int first, int last) {
     m_bottom = std::max(m_bottom, row);
 }
 
-/// The x range of the row at height `yc` within reach of the segment: the union of the band
-/// along it and the circles at its ends, one interval because the shape is convex.
-bool DiagramLineRaster::rowSpan(double ax, double ay, double bx, double by, double yc, double reach,
-                                double &lo, double &hi) {
-    lo = Infinite;
-    hi = -Infinite;
-    addCircle(ax, yc - ay, reach, lo, hi);
-    addCircle(bx, yc - by, reach, lo, hi);
-    const double dx = bx - ax, dy = by - ay, length = std::sqrt(dx * dx + dy * dy);
-    if (length > 1e-9) {
-        const double ux = dx / length, uy = dy / length, ey = yc - ay;
-        double bandLo = -Infinite, bandHi = Infinite;
-        narrow(ux, ey * uy - ax * ux, 0, length, bandLo, bandHi);      // along the segment
-        narrow(uy, -ey * ux - ax * uy, -reach, reach, bandLo, bandHi); // across it
-        if (bandLo <= bandHi) {
-            lo = std::min(lo, bandLo);
-            hi = std::max(hi, bandHi);
-        }
-    }
-    return lo <= hi;
-}
-
-void DiagramLineRaster::coverRow(int row, int first, int last, double ax, double ay, double bx,
-                                 double by) {
-    quint8 *line = m_coverage.data() + static_cast<std::size_t>(row) * m_width;
-    const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
-    const double yc = row + 0.5, ey = yc - ay;
-    const double reach2 = m_reach * m_reach;
-    for (int x = first; x <= last; ++x) {
-        if (line[x] == 255)
-            continue;
-        const double ex = x + 0.5 - ax;
-        double t = length2 > 0 ? (ex * dx + ey * dy) / length2 : 0;
-        t = std::clamp(t, 0.0, 1.0);
-        const double px = ex - t * dx, py = ey - t * dy, d2 = px * px + py * py;
-        if (d2 >= reach2)
-            continue;
-        const int value =
-            d2 <= m_fullReach2 ? 255 : static_cast<int>((m_reach - std::sqrt(d2)) * 255 + 0.5);
-        if (value > line[x])
-            line[x] = static_cast<quint8>(std::min(value, 255));
-    }
-}
-
-void DiagramLineRaster::paint(QPainter &painter, const QColor &color) const {
+void DiagramLineRaster::paint(QPainter &painter, const QColor &color) {
+    rasterize();
     if (m_right < m_left || m_bottom < m_top)
         return;
     QRgb shades[256];

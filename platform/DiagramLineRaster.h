@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QRect>
 
+#include <climits>
 #include <vector>
 
 class QPainter;
@@ -19,6 +20,9 @@ class DiagramLineRaster {
 public:
     /// `clip` in device pixels; `width` the pen width in pixels.
     DiagramLineRaster(const QRect &clip, double width);
+    ~DiagramLineRaster();
+    DiagramLineRaster(const DiagramLineRaster &) = delete;
+    DiagramLineRaster &operator=(const DiagramLineRaster &) = delete;
 
     /// Whether the raster can stand in for a stroke on this painter: one that draws on raster
     /// pixels one to one.
@@ -27,24 +31,35 @@ public:
     /// A polyline in device units; fewer than two points draw nothing.
     void addPolyline(const QPointF *points, int count);
     /// Puts what was added onto the painter in `color`, over what it holds.
-    void paint(QPainter &painter, const QColor &color) const;
+    void paint(QPainter &painter, const QColor &color);
 
     /// The coverage of a pixel of the clip, 0 ... 255 (for tests).
-    int coverage(int x, int y) const;
+    int coverage(int x, int y);
 
 private:
-    void addSegment(double ax, double ay, double bx, double by);
-    static bool rowSpan(double ax, double ay, double bx, double by, double yc, double reach,
-                        double &lo, double &hi);
+    struct Segment;
+
+    void rasterize();
+    int firstRow(const Segment &s, double reach) const;
+    int lastRow(const Segment &s, double reach) const;
+    void fillTiles(const Segment &s);
+    bool coveredTileRow(const Segment &s, int tileRow) const;
+    void cover(const Segment &s);
+    void coverRow(const Segment &s, int row);
+    void coverEdge(const Segment &s, quint8 *line, double yc, int first, int last) const;
     void touch(int row, int first, int last);
-    void coverRow(int row, int first, int last, double ax, double ay, double bx, double by);
 
     QRect m_clip;
-    double m_reach;      // pixel centres nearer than this to the line get some coverage
-    double m_fullReach2; // squared distance below which the coverage is full
+    double m_reach;     // pixel centres nearer than this to the line get some coverage
+    double m_fullReach; // and those at most this far full coverage
     int m_width, m_height;
+    std::vector<Segment> m_segments;
+    bool m_rastered = false;
     std::vector<quint8> m_coverage;
-    int m_left, m_top, m_right, m_bottom; // touched pixels, clip-relative, inclusive
+    // Tiles known to be fully covered, for wide lines: segments inside them are skipped.
+    std::vector<quint8> m_fullTiles;
+    int m_tilesWide = 0;
+    int m_left = INT_MAX, m_top = INT_MAX, m_right = -1, m_bottom = -1; // touched, inclusive
 };
 
 } // namespace platform

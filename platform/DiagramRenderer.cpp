@@ -21,6 +21,9 @@ constexpr int HandleSize = 5;       // pixels
 // drawn alike whether the whole view or only an area around it is drawn.
 constexpr int MaskMargin = 64;
 constexpr int PieceVertices = 64; // vertices of one piece of a long line
+// The stroker's work grows with vertices times width: a line of fewer vertices than the long
+// line limit is rastered as well when this many pixels of width per allowed vertex make it slow.
+constexpr double WideLineFactor = 16;
 
 // Rounds down by truncating a shifted value: std::floor is a library call on baseline x86-64.
 // Valid for the device coordinates drawn here, which lie near the clip rectangle.
@@ -62,8 +65,8 @@ bool clipSegment(QPointF &a, QPointF &b, const QRectF &r) {
 
 /// Collects a polyline in device units, cut to a guard rectangle (far-away coordinates
 /// overflow the raster engine), dropping vertices that stay in the last kept one's pixel.
-/// A line of more than `longLimit` kept vertices goes to the raster when there is one; without
-/// one, its runs longer than that are stroked in pieces.
+/// A line of more than `longLimit` kept vertices, or a wide one of fewer, goes to the raster when
+/// there is one; without one, runs longer than `longLimit` are stroked in pieces.
 class PolylineWriter {
 public:
     PolylineWriter(QPainter &painter, const QRectF &guard, int longLimit, DiagramLineRaster *raster)
@@ -112,7 +115,10 @@ public:
     /// Draws the runs collected.
     void finish() {
         flush();
-        const bool rastered = m_raster && static_cast<int>(m_points.size()) > m_longLimit;
+        const double vertices = static_cast<double>(m_points.size());
+        const bool rastered =
+            m_raster && (vertices > m_longLimit || vertices * m_painter.pen().widthF() >
+                                                       WideLineFactor * double(m_longLimit));
         for (const Run &run : m_runs) {
             const QPointF *first = m_points.data() + run.first;
             const int count = run.end - run.first;
