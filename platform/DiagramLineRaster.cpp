@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace platform {
 
@@ -15,8 +16,12 @@ namespace {
 
 constexpr double Infinite = 1e300;
 constexpr double Flat = 1e-9;
-constexpr int Tile = 8;               // pixels a side of the tiles that skip covered areas
-constexpr double TiledFullReach = 12; // lines this wide or wider skip covered tiles
+constexpr int Tile = 8;              // pixels a side of the tiles that skip covered areas
+constexpr double TiledFullReach = 5; // lines this wide or wider skip covered tiles
+constexpr double InnerSpanReach = 2;
+constexpr std::size_t SegmentsPerBand =
+    4096; // fewer segments are not worth another thread  // from this wide on, full parts of rows
+          // are filled at once
 
 void widen(double from, double to, double &lo, double &hi) {
     lo = std::min(lo, std::min(from, to));
@@ -28,17 +33,31 @@ void widen(double from, double to, double &lo, double &hi) {
 /// A segment in clip pixels, with what finding its row spans needs at hand.
 struct DiagramLineRaster::Segment {
     double ax, ay, bx, by, dx, dy, length2;
-    double ux = 0, uy = 0, length = 0;
+    double length = 0;
     bool point = false;
+    // Along the segment, at row offset ey from a: x0 = ax - ey * alongSlope and x0 + alongWidth;
+    // across it, centre ax + ey * acrossSlope and half width reach * acrossScale.
+    bool steep = false, level = false;
+    double uy = 0, alongSlope = 0, alongWidth = 0, acrossSlope = 0, acrossScale = 0;
 
     Segment(double ax_, double ay_, double bx_, double by_)
         : ax(ax_), ay(ay_), bx(bx_), by(by_), dx(bx_ - ax_), dy(by_ - ay_),
           length2(dx * dx + dy * dy) {
         length = std::sqrt(length2);
         point = length < Flat;
-        if (!point) {
-            ux = dx / length;
-            uy = dy / length;
+        if (point)
+            return;
+        const double ux = dx / length;
+        uy = dy / length;
+        steep = std::abs(ux) <= Flat;
+        level = std::abs(uy) <= Flat;
+        if (!steep) {
+            alongSlope = uy / ux;
+            alongWidth = length / ux;
+        }
+        if (!level) {
+            acrossSlope = ux / uy;
+            acrossScale = 1 / std::abs(uy);
         }
     }
 
@@ -53,17 +72,15 @@ struct DiagramLineRaster::Segment {
             return lo <= hi;
         const double ey = yc - ay;
         double bandLo = -Infinite, bandHi = Infinite;
-        // Along the segment: 0 <= (x - ax) ux + ey uy <= length.
-        if (std::abs(ux) > Flat) {
-            const double x0 = ax - ey * uy / ux;
-            bandLo = std::min(x0, x0 + length / ux);
-            bandHi = std::max(x0, x0 + length / ux);
+        if (!steep) {
+            const double x0 = ax - ey * alongSlope;
+            bandLo = std::min(x0, x0 + alongWidth);
+            bandHi = std::max(x0, x0 + alongWidth);
         } else if (ey * uy < 0 || ey * uy > length) {
             return lo <= hi;
         }
-        // Across it: |(x - ax) uy - ey ux| <= reach.
-        if (std::abs(uy) > Flat) {
-            const double centre = ax + ey * ux / uy, half = reach / std::abs(uy);
+        if (!level) {
+            const double centre = ax + ey * acrossSlope, half = reach * acrossScale;
             bandLo = std::max(bandLo, centre - half);
             bandHi = std::min(bandHi, centre + half);
         } else if (std::abs(ey) > reach) {
@@ -95,6 +112,8 @@ DiagramLineRaster::DiagramLineRaster(const QRect &clip, double width)
     : m_clip(clip), m_reach(width / 2 + 0.5), m_width(std::max(0, clip.width())),
       m_height(std::max(0, clip.height())) {
     m_fullReach = std::max(0.0, m_reach - 1);
+    m_tiled = m_fullReach >= TiledFullReach;
+    m_tilesWide = (m_width + Tile - 1) / Tile;
 }
 
 DiagramLineRaster::~DiagramLineRaster() = default;
@@ -112,14 +131,13 @@ bool DiagramLineRaster::suits(const QPainter &painter) {
 void DiagramLineRaster::addPolyline(const QPointF *points, int count) {
     const double ox = m_clip.x(), oy = m_clip.y();
     for (int i = 0; i + 1 < count; ++i) {
-        const double ax = points[i].x() - ox, ay = points[i].y() - oy;
-        const double bx = points[i + 1].x() - ox, by = points[i + 1].y() - oy;
-        if (std::max(ay, by) + m_reach < 0 || std::max(ax, bx) + m_reach < 0 ||
-            std::min(ay, by) - m_reach > m_height || std::min(ax, bx) - m_reach > m_width)
+        const Ends e{points[i].x() - ox, points[i].y() - oy, points[i + 1].x() - ox,
+                     points[i + 1].y() - oy};
+        if (std::max(e.ay, e.by) + m_reach < 0 || std::max(e.ax, e.bx) + m_reach < 0 ||
+            std::min(e.ay, e.by) - m_reach > m_height || std::min(e.ax, e.bx) - m_reach > m_width)
             continue;
-        m_segments.emplace_back(ax, ay, bx, by);
+        m_ends.push_back(e);
     }
-    m_rastered = false;
 }
 
 int DiagramLineRaster::coverage(int x, int y) {
@@ -129,37 +147,74 @@ int DiagramLineRaster::coverage(int x, int y) {
     return m_coverage[static_cast<std::size_t>(y) * m_width + x];
 }
 
+/// Rasterizes what was added in horizontal bands, side by side on several threads when there
+/// is much of it: each band owns its rows of the maps, and a pixel's coverage does not depend
+/// on the order in which segments reach it.
 void DiagramLineRaster::rasterize() {
-    if (m_rastered)
-        return;
-    m_rastered = true;
-    if (m_segments.empty())
+    if (m_ends.empty())
         return;
     m_coverage.assign(static_cast<std::size_t>(m_width) * m_height, 0);
-    m_tilesWide = (m_width + Tile - 1) / Tile;
-    const bool tiled = m_fullReach >= TiledFullReach;
-    m_fullTiles.assign(
-        tiled ? static_cast<std::size_t>(m_tilesWide) * ((m_height + Tile - 1) / Tile) : 0, 0);
-    if (tiled)
-        for (const Segment &s : m_segments)
-            fillTiles(s);
-    for (const Segment &s : m_segments)
-        cover(s);
+    if (m_tiled)
+        m_fullTiles.assign(static_cast<std::size_t>(m_tilesWide) * ((m_height + Tile - 1) / Tile),
+                           0);
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int count = std::clamp(static_cast<int>(m_ends.size() / SegmentsPerBand), 1, threads);
+    const int rows = ((m_height + count - 1) / count + Tile - 1) / Tile * Tile;
+    std::vector<Band> bands;
+    for (int from = 0; from < m_height; from += rows)
+        bands.push_back({from, std::min(m_height, from + rows) - 1});
+    for (std::size_t i = 0; i < m_ends.size(); ++i) {
+        const Ends &e = m_ends[i];
+        const double top = std::min(e.ay, e.by) - m_reach, bottom = std::max(e.ay, e.by) + m_reach;
+        for (Band &band : bands)
+            if (bottom >= band.from && top <= band.to + 1)
+                band.segments.push_back(static_cast<int>(i));
+    }
+    std::vector<std::thread> helpers;
+    for (std::size_t b = 1; b < bands.size(); ++b)
+        helpers.emplace_back([this, &bands, b] { rasterize(bands[b]); });
+    rasterize(bands[0]);
+    for (std::thread &helper : helpers)
+        helper.join();
+    for (const Band &band : bands) {
+        m_left = std::min(m_left, band.left);
+        m_right = std::max(m_right, band.right);
+        m_top = std::min(m_top, band.top);
+        m_bottom = std::max(m_bottom, band.bottom);
+    }
+    m_ends.clear();
 }
 
-int DiagramLineRaster::firstRow(const Segment &s, double reach) const {
-    return std::max(0, static_cast<int>(std::ceil(std::min(s.ay, s.by) - reach - 0.5)));
+void DiagramLineRaster::rasterize(Band &band) {
+    std::vector<Segment> segments;
+    segments.reserve(band.segments.size());
+    for (int i : band.segments) {
+        const Ends &e = m_ends[static_cast<std::size_t>(i)];
+        segments.emplace_back(e.ax, e.ay, e.bx, e.by);
+    }
+    // A wide line fills the tiles it covers first, so that segments inside them are skipped.
+    if (m_tiled)
+        for (const Segment &s : segments)
+            fillTiles(band, s);
+    for (const Segment &s : segments)
+        cover(band, s);
 }
 
-int DiagramLineRaster::lastRow(const Segment &s, double reach) const {
-    return std::min(m_height - 1, static_cast<int>(std::floor(std::max(s.ay, s.by) + reach - 0.5)));
+int DiagramLineRaster::firstRow(const Band &band, const Segment &s, double reach) const {
+    return std::max(band.from, static_cast<int>(std::ceil(std::min(s.ay, s.by) - reach - 0.5)));
+}
+
+int DiagramLineRaster::lastRow(const Band &band, const Segment &s, double reach) const {
+    return std::min(band.to, static_cast<int>(std::floor(std::max(s.ay, s.by) + reach - 0.5)));
 }
 
 /// Fills the tiles whose pixel centres all lie within the full reach of the segment. The
 /// centres of a tile form a rectangle, inside the (convex) shape when its corners are.
-void DiagramLineRaster::fillTiles(const Segment &s) {
-    const int rowFrom = firstRow(s, m_fullReach) / Tile, rowTo = lastRow(s, m_fullReach) / Tile;
-    for (int ty = rowFrom; ty <= rowTo; ++ty) {
+void DiagramLineRaster::fillTiles(Band &band, const Segment &s) {
+    const int rowFrom = firstRow(band, s, m_fullReach), rowTo = lastRow(band, s, m_fullReach);
+    if (rowFrom > rowTo)
+        return;
+    for (int ty = rowFrom / Tile; ty <= rowTo / Tile; ++ty) {
         const int y0 = ty * Tile, y1 = std::min(m_height, y0 + Tile);
         double lo1, hi1, lo2, hi2;
         if (!s.span(y0 + 0.5, m_fullReach, lo1, hi1) || !s.span(y1 - 0.5, m_fullReach, lo2, hi2))
@@ -175,8 +230,8 @@ void DiagramLineRaster::fillTiles(const Segment &s) {
             if (full)
                 continue;
             full = 1;
-            touch(y0, x0, x1 - 1);
-            touch(y1 - 1, x0, x1 - 1);
+            band.touch(y0, x0, x1 - 1);
+            band.touch(y1 - 1, x0, x1 - 1);
             for (int y = y0; y < y1; ++y)
                 std::memset(m_coverage.data() + static_cast<std::size_t>(y) * m_width + x0, 255,
                             x1 - x0);
@@ -186,7 +241,7 @@ void DiagramLineRaster::fillTiles(const Segment &s) {
 
 /// Whether every tile that pixels of the segment in tile row `ty` can lie in is full.
 bool DiagramLineRaster::coveredTileRow(const Segment &s, int ty) const {
-    if (m_fullTiles.empty())
+    if (!m_tiled)
         return false;
     // Pixel centres of the tile row lie within half a tile of its middle.
     double lo, hi;
@@ -201,20 +256,18 @@ bool DiagramLineRaster::coveredTileRow(const Segment &s, int ty) const {
     return true;
 }
 
-void DiagramLineRaster::cover(const Segment &s) {
-    const int from = firstRow(s, m_reach), to = lastRow(s, m_reach);
+void DiagramLineRaster::cover(Band &band, const Segment &s) {
+    const int from = firstRow(band, s, m_reach), to = lastRow(band, s, m_reach);
     for (int row = from; row <= to; ++row) {
-        if (row % Tile == 0 || row == from) {
-            if (coveredTileRow(s, row / Tile)) {
-                row = (row / Tile + 1) * Tile - 1;
-                continue;
-            }
+        if ((row % Tile == 0 || row == from) && coveredTileRow(s, row / Tile)) {
+            row = (row / Tile + 1) * Tile - 1;
+            continue;
         }
-        coverRow(s, row);
+        coverRow(band, s, row);
     }
 }
 
-void DiagramLineRaster::coverRow(const Segment &s, int row) {
+void DiagramLineRaster::coverRow(Band &band, const Segment &s, int row) {
     const double yc = row + 0.5;
     double lo, hi;
     if (!s.span(yc, m_reach, lo, hi))
@@ -228,7 +281,7 @@ void DiagramLineRaster::coverRow(const Segment &s, int row) {
     quint8 *line = m_coverage.data() + static_cast<std::size_t>(row) * m_width;
     int innerFirst = last + 1, innerLast = last;
     double innerLo, innerHi;
-    if (m_fullReach > 0 && s.span(yc, m_fullReach, innerLo, innerHi)) {
+    if (m_fullReach >= InnerSpanReach && s.span(yc, m_fullReach, innerLo, innerHi)) {
         innerFirst = std::max(first, static_cast<int>(std::ceil(innerLo - 0.5)));
         innerLast = std::min(last, static_cast<int>(std::floor(innerHi - 0.5)));
     }
@@ -239,7 +292,7 @@ void DiagramLineRaster::coverRow(const Segment &s, int row) {
     } else {
         coverEdge(s, line, yc, first, last);
     }
-    touch(row, first, last);
+    band.touch(row, first, last);
 }
 
 void DiagramLineRaster::coverEdge(const Segment &s, quint8 *line, double yc, int first,
@@ -258,11 +311,11 @@ void DiagramLineRaster::coverEdge(const Segment &s, quint8 *line, double yc, int
     }
 }
 
-void DiagramLineRaster::touch(int row, int first, int last) {
-    m_left = std::min(m_left, first);
-    m_right = std::max(m_right, last);
-    m_top = std::min(m_top, row);
-    m_bottom = std::max(m_bottom, row);
+void DiagramLineRaster::Band::touch(int row, int first, int last) {
+    left = std::min(left, first);
+    right = std::max(right, last);
+    top = std::min(top, row);
+    bottom = std::max(bottom, row);
 }
 
 void DiagramLineRaster::paint(QPainter &painter, const QColor &color) {

@@ -38,27 +38,37 @@ public:
 
 private:
     struct Segment;
+    struct Ends {
+        double ax, ay, bx, by;
+    };
+    /// Rows from ... to (inclusive) rasterized by one thread, and what it touched.
+    struct Band {
+        int from, to;
+        std::vector<int> segments;
+        int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+        void touch(int row, int first, int last);
+    };
 
     void rasterize();
-    int firstRow(const Segment &s, double reach) const;
-    int lastRow(const Segment &s, double reach) const;
-    void fillTiles(const Segment &s);
+    void rasterize(Band &band);
+    int firstRow(const Band &band, const Segment &s, double reach) const;
+    int lastRow(const Band &band, const Segment &s, double reach) const;
+    void fillTiles(Band &band, const Segment &s);
     bool coveredTileRow(const Segment &s, int tileRow) const;
-    void cover(const Segment &s);
-    void coverRow(const Segment &s, int row);
+    void cover(Band &band, const Segment &s);
+    void coverRow(Band &band, const Segment &s, int row);
     void coverEdge(const Segment &s, quint8 *line, double yc, int first, int last) const;
-    void touch(int row, int first, int last);
 
     QRect m_clip;
     double m_reach;     // pixel centres nearer than this to the line get some coverage
     double m_fullReach; // and those at most this far full coverage
     int m_width, m_height;
-    std::vector<Segment> m_segments;
-    bool m_rastered = false;
-    std::vector<quint8> m_coverage;
-    // Tiles known to be fully covered, for wide lines: segments inside them are skipped.
-    std::vector<quint8> m_fullTiles;
+    bool m_tiled; // wide lines skip tiles known to be fully covered
     int m_tilesWide = 0;
+    std::vector<Ends> m_ends; // added, not yet rasterized
+    // Written by the bands' threads, each in its own rows.
+    std::vector<quint8> m_coverage;
+    std::vector<quint8> m_fullTiles;
     int m_left = INT_MAX, m_top = INT_MAX, m_right = -1, m_bottom = -1; // touched, inclusive
 };
 
