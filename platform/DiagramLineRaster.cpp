@@ -23,12 +23,38 @@ constexpr std::size_t SegmentsPerBand =
     4096; // fewer segments are not worth another thread  // from this wide on, full parts of rows
           // are filled at once
 
+constexpr double HalfDiagonal = 0.70710678118654757; // of a pixel
+
+/// The part of a pixel on the inner side of an edge `s` from its centre, for an edge with unit
+/// normal n: a ramp with quadratic ends across the pixel's extent along n.
+double pixelArea(double s, double a, double b) {
+    // a >= b are the normal's components; the square's extent along it is +-(a + b) / 2.
+    const double outer = (a + b) / 2, inner = (a - b) / 2;
+    if (s <= -outer)
+        return 0;
+    if (s >= outer)
+        return 1;
+    if (b < Flat)
+        return s + 0.5;
+    if (s < -inner)
+        return (s + outer) * (s + outer) / (2 * a * b);
+    if (s > inner)
+        return 1 - (outer - s) * (outer - s) / (2 * a * b);
+    return 0.5 + s / a;
+}
+
 void widen(double from, double to, double &lo, double &hi) {
     lo = std::min(lo, std::min(from, to));
     hi = std::max(hi, std::max(from, to));
 }
 
 } // namespace
+
+double DiagramLineRaster::stripCoverage(double halfWidth, double distance, const QPointF &normal) {
+    const double nx = std::abs(normal.x()), ny = std::abs(normal.y());
+    const double a = std::max(nx, ny), b = std::min(nx, ny);
+    return pixelArea(halfWidth - distance, a, b) - pixelArea(-halfWidth - distance, a, b);
+}
 
 /// A segment in clip pixels, with what finding its row spans needs at hand.
 struct DiagramLineRaster::Segment {
@@ -91,12 +117,15 @@ struct DiagramLineRaster::Segment {
         return lo <= hi;
     }
 
-    double distance2(double x, double y) const {
+    /// The offset of (x, y) from the nearest point of the segment.
+    QPointF offset(double x, double y) const {
         const double ex = x - ax, ey = y - ay;
         const double t = length2 > 0 ? std::clamp((ex * dx + ey * dy) / length2, 0.0, 1.0) : 0;
-        const double px = ex - t * dx, py = ey - t * dy;
-        return px * px + py * py;
+        return {ex - t * dx, ey - t * dy};
     }
+
+    /// The unit normal of the segment, for a point on it.
+    QPointF normal() const { return point ? QPointF(0, 1) : QPointF(-dy / length, dx / length); }
 
 private:
     static void circle(double cx, double dy, double reach, double &lo, double &hi) {
@@ -109,9 +138,9 @@ private:
 };
 
 DiagramLineRaster::DiagramLineRaster(const QRect &clip, double width)
-    : m_clip(clip), m_reach(width / 2 + 0.5), m_width(std::max(0, clip.width())),
-      m_height(std::max(0, clip.height())) {
-    m_fullReach = std::max(0.0, m_reach - 1);
+    : m_clip(clip), m_halfWidth(width / 2), m_reach(m_halfWidth + HalfDiagonal),
+      m_width(std::max(0, clip.width())), m_height(std::max(0, clip.height())) {
+    m_fullReach = std::max(0.0, m_halfWidth - HalfDiagonal);
     m_tiled = m_fullReach >= TiledFullReach;
     m_tilesWide = (m_width + Tile - 1) / Tile;
 }
@@ -297,15 +326,17 @@ void DiagramLineRaster::coverRow(Band &band, const Segment &s, int row) {
 
 void DiagramLineRaster::coverEdge(const Segment &s, quint8 *line, double yc, int first,
                                   int last) const {
-    const double reach2 = m_reach * m_reach, full2 = m_fullReach * m_fullReach;
+    const double reach2 = m_reach * m_reach;
     for (int x = first; x <= last; ++x) {
         if (line[x] == 255)
             continue;
-        const double d2 = s.distance2(x + 0.5, yc);
+        const QPointF off = s.offset(x + 0.5, yc);
+        const double d2 = off.x() * off.x() + off.y() * off.y();
         if (d2 >= reach2)
             continue;
-        const int value =
-            d2 <= full2 ? 255 : static_cast<int>((m_reach - std::sqrt(d2)) * 255 + 0.5);
+        const double d = std::sqrt(d2);
+        const QPointF n = d > Flat ? off / d : s.normal();
+        const int value = static_cast<int>(stripCoverage(m_halfWidth, d, n) * 255 + 0.5);
         if (value > line[x])
             line[x] = static_cast<quint8>(std::min(value, 255));
     }

@@ -12,8 +12,9 @@ class QPainter;
 namespace platform {
 
 /// Wide anti-aliased polylines with round joins and caps, drawn through a coverage map of the
-/// clip rectangle and put onto the painter as one image. A pixel takes the coverage of the
-/// segment nearest to its centre, so the cost follows the pixels a line covers, not how many
+/// clip rectangle and put onto the painter as one image. Each segment covers a pixel as a
+/// straight strip through the segment's nearest point would, and a pixel keeps the largest
+/// coverage; so the cost follows the pixels a line covers, not how many
 /// vertices it has, and any part of a view draws as the whole view does. The edges come out
 /// as a stroke of the raster engine draws them up to anti-aliasing.
 class DiagramLineRaster {
@@ -35,6 +36,11 @@ public:
 
     /// The coverage of a pixel of the clip, 0 ... 255 (for tests).
     int coverage(int x, int y);
+
+    /// The part of a pixel covered by a straight strip of half width `halfWidth` whose middle
+    /// lies `distance` from the pixel's centre, in the direction of the unit vector `normal`.
+    /// A pixel takes this for its nearest segment.
+    static double stripCoverage(double halfWidth, double distance, const QPointF &normal);
 
 private:
     struct Segment;
@@ -60,6 +66,7 @@ private:
     void coverEdge(const Segment &s, quint8 *line, double yc, int first, int last) const;
 
     QRect m_clip;
+    double m_halfWidth;
     double m_reach;     // pixel centres nearer than this to the line get some coverage
     double m_fullReach; // and those at most this far full coverage
     int m_width, m_height;

@@ -316,9 +316,10 @@ void DiagramRenderer::drawLink(const DiagramRecord &r, const DiagramPolyline &li
     const double margin = width / 2 + 2;
     const QRectF guard = QRectF(m_clip).adjusted(-margin, -margin, margin, margin);
     const QPointF g1 = m_t.unmap(guard.topLeft()), g2 = m_t.unmap(guard.bottomRight());
-    // The raster stands in for the stroke of long solid lines on screen and in pictures.
+    // The raster stands in for the stroke of long solid lines on screen and in pictures. Lines
+    // of one pixel are drawn fast by the raster engine already, with its own lighter look.
     std::optional<DiagramLineRaster> raster;
-    if (r.penStyle == Qt::SolidLine && DiagramLineRaster::suits(m_painter))
+    if (r.penStyle == Qt::SolidLine && width > 1 && DiagramLineRaster::suits(m_painter))
         raster.emplace(m_clip, width);
     PolylineWriter writer(m_painter, guard, m_longLineLimit, raster ? &*raster : nullptr);
     const QPoint *p = line.points().data();
