@@ -40,6 +40,9 @@ int expectedCoverage(const std::vector<QPointF> &line, double width, double x, d
     double best = 0;
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
         const QPointF a = line[i], b = line[i + 1];
+        if (x < std::min(a.x(), b.x()) - width || x > std::max(a.x(), b.x()) + width ||
+            y < std::min(a.y(), b.y()) - width || y > std::max(a.y(), b.y()) + width)
+            continue;
         const double dx = b.x() - a.x(), dy = b.y() - a.y(), ex = x - a.x(), ey = y - a.y();
         const double length2 = dx * dx + dy * dy;
         const double t = length2 > 0 ? std::clamp((ex * dx + ey * dy) / length2, 0.0, 1.0) : 0;
