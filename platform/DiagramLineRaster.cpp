@@ -195,9 +195,11 @@ void DiagramLineRaster::rasterize() {
     for (std::size_t i = 0; i < m_ends.size(); ++i) {
         const Ends &e = m_ends[i];
         const double top = std::min(e.ay, e.by) - m_reach, bottom = std::max(e.ay, e.by) + m_reach;
-        for (Band &band : bands)
-            if (bottom >= band.from && top <= band.to + 1)
-                band.segments.push_back(static_cast<int>(i));
+        const int first = std::max(0, static_cast<int>(std::floor(top)) / rows);
+        const int last = std::min(static_cast<int>(bands.size()) - 1,
+                                  static_cast<int>(std::ceil(bottom)) / rows);
+        for (int b = first; b <= last; ++b)
+            bands[b].segments.push_back(static_cast<int>(i));
     }
     std::vector<std::thread> helpers;
     for (std::size_t b = 1; b < bands.size(); ++b)
