@@ -96,8 +96,9 @@ public:
     /// kept and centred; paints no background.
     void drawGraph(QPainter &painter, const QRect &target) const;
 
-    /// Lines with more vertices in view than this are stroked in pieces, which is much faster
-    /// and changes only a few anti-aliased edge pixels; 0 or less strokes them whole.
+    /// Lines with more vertices in view than this, or wide lines with fewer, are drawn through a
+    /// coverage raster (stroked in pieces when printing), which is much faster and the same up
+    /// to anti-aliasing; 0 or less strokes every line whole.
     int longLineLimit() const { return m_longLineLimit; }
     void setLongLineLimit(int vertices);
 

@@ -1,11 +1,14 @@
 #include "platform/DiagramRenderer.h"
 
+#include "platform/DiagramLineRaster.h"
 #include "platform/DiagramModel.h"
 
+#include <QPaintEngine>
 #include <QPen>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace platform {
 
@@ -18,6 +21,9 @@ constexpr int HandleSize = 5;       // pixels
 // drawn alike whether the whole view or only an area around it is drawn.
 constexpr int MaskMargin = 64;
 constexpr int PieceVertices = 64; // vertices of one piece of a long line
+// The stroker's work grows with vertices times width: a line of fewer vertices than the long
+// line limit is rastered as well when this many pixels of width per allowed vertex make it slow.
+constexpr double WideLineFactor = 16;
 
 // Rounds down by truncating a shifted value: std::floor is a library call on baseline x86-64.
 // Valid for the device coordinates drawn here, which lie near the clip rectangle.
@@ -59,12 +65,13 @@ bool clipSegment(QPointF &a, QPointF &b, const QRectF &r) {
 
 /// Collects a polyline in device units, cut to a guard rectangle (far-away coordinates
 /// overflow the raster engine), dropping vertices that stay in the last kept one's pixel.
-/// Runs longer than `pieceLimit` vertices are stroked in pieces.
+/// A line of more than `longLimit` kept vertices, or a wide one of fewer, goes to the raster when
+/// there is one; without one, runs longer than `longLimit` are stroked in pieces.
 class PolylineWriter {
 public:
-    PolylineWriter(QPainter &painter, const QRectF &guard, int pieceLimit)
+    PolylineWriter(QPainter &painter, const QRectF &guard, int longLimit, DiagramLineRaster *raster)
         : m_painter(painter), m_guard(guard), m_x1(guard.left()), m_y1(guard.top()),
-          m_x2(guard.right()), m_y2(guard.bottom()), m_pieceLimit(pieceLimit) {}
+          m_x2(guard.right()), m_y2(guard.bottom()), m_longLimit(longLimit), m_raster(raster) {}
 
     /// Segments come in order; each starts where the one before ended.
     void segment(const QPointF &a, const QPointF &b) {
@@ -96,17 +103,34 @@ public:
         }
     }
 
+    /// Ends the current run of the line.
     void flush() {
         if (!m_open)
             return;
         keepLast();
-        const int count = static_cast<int>(m_points.size());
-        if (count > m_pieceLimit)
-            drawInPieces(m_points.data(), count);
-        else if (count >= 2)
-            m_painter.drawPolyline(m_points.data(), count);
-        m_points.clear();
+        m_runs.push_back({m_runStart, static_cast<int>(m_points.size())});
         m_open = false;
+    }
+
+    /// Draws the runs collected.
+    void finish() {
+        flush();
+        const double vertices = static_cast<double>(m_points.size());
+        const bool rastered =
+            m_raster && (vertices > m_longLimit || vertices * m_painter.pen().widthF() >
+                                                       WideLineFactor * double(m_longLimit));
+        for (const Run &run : m_runs) {
+            const QPointF *first = m_points.data() + run.first;
+            const int count = run.end - run.first;
+            if (rastered)
+                m_raster->addPolyline(first, count);
+            else if (count > m_longLimit)
+                drawInPieces(first, count);
+            else if (count >= 2)
+                m_painter.drawPolyline(first, count);
+        }
+        m_runs.clear();
+        m_points.clear();
     }
 
 private:
@@ -129,6 +153,7 @@ private:
     }
 
     void start(const QPointF &p) {
+        m_runStart = static_cast<int>(m_points.size());
         m_points.push_back(p);
         m_lastPixel = pixelOf(p);
         m_open = true;
@@ -149,8 +174,14 @@ private:
     QPainter &m_painter;
     QRectF m_guard;
     double m_x1, m_y1, m_x2, m_y2;
-    int m_pieceLimit;
+    int m_longLimit;
+    DiagramLineRaster *m_raster;
+    struct Run {
+        int first, end;
+    };
     std::vector<QPointF> m_points;
+    std::vector<Run> m_runs;
+    int m_runStart = 0;
     bool m_open = false;
     QPoint m_lastPixel;
     QPointF m_pending;
@@ -285,7 +316,12 @@ void DiagramRenderer::drawLink(const DiagramRecord &r, const DiagramPolyline &li
     const double margin = width / 2 + 2;
     const QRectF guard = QRectF(m_clip).adjusted(-margin, -margin, margin, margin);
     const QPointF g1 = m_t.unmap(guard.topLeft()), g2 = m_t.unmap(guard.bottomRight());
-    PolylineWriter writer(m_painter, guard, m_longLineLimit);
+    // The raster stands in for the stroke of long solid lines on screen and in pictures. Lines
+    // of one pixel are drawn fast by the raster engine already, with its own lighter look.
+    std::optional<DiagramLineRaster> raster;
+    if (r.penStyle == Qt::SolidLine && width > 1 && DiagramLineRaster::suits(m_painter))
+        raster.emplace(m_clip, width);
+    PolylineWriter writer(m_painter, guard, m_longLineLimit, raster ? &*raster : nullptr);
     const QPoint *p = line.points().data();
     for (int c = 0, chunks = line.chunkCount(); c < chunks; ++c) {
         const DiagramBox &b = line.chunkBox(c);
@@ -301,7 +337,9 @@ void DiagramRenderer::drawLink(const DiagramRecord &r, const DiagramPolyline &li
             a = next;
         }
     }
-    writer.flush();
+    writer.finish();
+    if (raster)
+        raster->paint(m_painter, pen.color());
 }
 
 void DiagramRenderer::drawHandles() {

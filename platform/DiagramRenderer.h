@@ -30,8 +30,9 @@ public:
     static void drawGrid(QPainter &painter, const DiagramTransform &transform, const QRect &clip,
                          const QColor &background);
 
-    /// Lines with more vertices in view than this are stroked in pieces: much faster for long
-    /// wide lines, the same pixels but for a few anti-aliased edge pixels.
+    /// Lines with more vertices in view than this (or wide ones with fewer) are drawn through a
+    /// coverage raster, or stroked in pieces where the painter is not a raster one: much faster,
+    /// and the same pixels up to anti-aliasing.
     static constexpr int DefaultLongLineLimit = 2048;
     void setLongLineLimit(int vertices) { m_longLineLimit = vertices; }
 
