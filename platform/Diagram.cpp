@@ -145,7 +145,12 @@ void Diagram::paintEvent(QPaintEvent *event) {
         DiagramRenderer::drawGrid(painter, viewTransform(), clip, m_background);
     DiagramRenderer renderer(m_model, viewTransform(), painter, clip, m_mask);
     renderer.setLongLineLimit(m_longLineLimit);
+    const bool whole = clip.contains(rect());
+    if (!whole)
+        renderer.keepRasteredLinks(m_rasteredLinks);
     renderer.draw();
+    if (whole)
+        m_rasteredLinks = renderer.rasteredLinks();
 }
 
 void Diagram::setLongLineLimit(int vertices) {

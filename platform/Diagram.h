@@ -164,6 +164,7 @@ private:
     QRect m_dragNodeStart;
 
     int m_longLineLimit;
+    std::vector<quint32> m_rasteredLinks; // at the last paint of the whole view
     mutable DiagramPixelMask m_mask;
 };
 

@@ -36,6 +36,11 @@ public:
     static constexpr int DefaultLongLineLimit = 2048;
     void setLongLineLimit(int vertices) { m_longLineLimit = vertices; }
 
+    /// The links that draw() put through the raster. Handed to the renderer of a part of the
+    /// same view, they make that part come out as the whole view did.
+    const std::vector<quint32> &rasteredLinks() const { return m_rasteredLinks; }
+    void keepRasteredLinks(const std::vector<quint32> &links) { m_keptRasteredLinks = &links; }
+
 private:
     enum class Shape { Dot, Square, Full };
     struct NodeStyle {
@@ -53,7 +58,8 @@ private:
     void drawNode(const DiagramRecord &r);
     void startStyle(const NodeStyle &style, const QRectF &device);
     void flush();
-    void drawLink(const DiagramRecord &r, const DiagramPolyline &line);
+    void drawLink(quint32 id, const DiagramRecord &r, const DiagramPolyline &line);
+    bool rasters(quint32 id, int vertices, double width) const;
     void drawHandles();
     double penPixels(const DiagramRecord &r) const;
 
@@ -64,6 +70,8 @@ private:
     DiagramPixelMask &m_mask;
 
     int m_longLineLimit = DefaultLongLineLimit;
+    std::vector<quint32> m_rasteredLinks;
+    const std::vector<quint32> *m_keptRasteredLinks = nullptr;
     bool m_haveStyle = false;
     NodeStyle m_style{};
     Shape m_shape = Shape::Full;

@@ -2,6 +2,7 @@
 // coverage of its nearest segment whatever shortcuts it takes (spans, covered tiles, bands on
 // threads), look like the raster engine's stroke up to anti-aliasing, and only be used where
 // it lands on pixels one to one.
+#include "platform/Diagram.h"
 #include "platform/DiagramLineRaster.h"
 
 #include <QImage>
@@ -178,6 +179,35 @@ TEST(DiagramLineRaster, StandsInOnlyWherePixelsMapOneToOne) {
         QPainter painter(c.device);
         c.prepare(painter);
         EXPECT_EQ(DiagramLineRaster::suits(painter), c.suits) << c.name;
+    }
+}
+
+// A node that moves repaints only its area: the line there must come out as it did when the
+// whole view was drawn, or the area would show as a patch.
+TEST(DiagramLineRaster, APartOfTheViewDrawsAsTheWholeViewDid) {
+    platform::Diagram d;
+    d.resize(300, 200);
+    platform::DiagramLink *line = d.create<platform::DiagramLink>();
+    for (const QPointF &p : randomWalk(6000, 4, 7))
+        line->addPoint(p.toPoint());
+    line->setPenWidth(3);
+    line->setPenColor(Qt::darkRed);
+    d.setZoom(100);
+    const auto render = [&](const QRegion &part) {
+        QImage image(d.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        d.render(&image, part.boundingRect().topLeft(), part, QWidget::DrawChildren);
+        return image;
+    };
+    const QImage whole = render(QRegion(d.rect()));
+    d.setLongLineLimit(0);
+    ASSERT_NE(render(QRegion(d.rect())), whole) << "the line did not go through the raster";
+    d.setLongLineLimit(platform::Diagram().longLineLimit());
+    render(QRegion(d.rect()));
+    for (const QRect &part : {QRect(40, 30, 25, 18), QRect(0, 0, 300, 9), QRect(151, 77, 3, 90)}) {
+        const QImage drawn = render(QRegion(part));
+        EXPECT_EQ(drawn.copy(part), whole.copy(part))
+            << part.x() << ", " << part.y() << ", " << part.width() << " x " << part.height();
     }
 }
 
