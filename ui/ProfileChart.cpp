@@ -15,13 +15,20 @@
 #include <algorithm>
 
 void ProfileSeries::clear() {
-    m_values.clear();
+    m_values = std::make_shared<std::vector<double>>();
     m_labels.clear();
 }
 
+std::vector<double> &ProfileSeries::own() {
+    if (m_values.use_count() > 1)
+        m_values = std::make_shared<std::vector<double>>(*m_values);
+    return *m_values;
+}
+
 void ProfileSeries::reserve(int count) {
-    m_values.reserve(std::size_t(std::max(count, 0)));
-    platform::adviseHugePages(m_values.data(), m_values.capacity() * sizeof(double));
+    std::vector<double> &values = own();
+    values.reserve(std::size_t(std::max(count, 0)));
+    platform::adviseHugePages(values.data(), values.capacity() * sizeof(double));
 }
 
 QString ProfileSeries::label(int index) const {
@@ -128,7 +135,8 @@ void ProfileChart::setSeriesActive(int index, bool active) {
 void ProfileChart::refresh() {
     const int buckets = std::max(64, width());
     // The load fills both series with the same values: they are gone over once then.
-    const bool same = m_series[1].values() == m_series[0].values();
+    const bool same = &m_series[1].values() == &m_series[0].values() ||
+                      m_series[1].values() == m_series[0].values();
     double lowest = 0, highest = 0;
     bool any = false;
     for (const ProfileSeries &s : m_series) {
