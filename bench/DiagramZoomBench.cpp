@@ -4,6 +4,7 @@
 // per depth and how far the diagram point under the pointer moved. Offscreen; not run by CI.
 //
 //   diagram_zoom_bench [--points N] [--file TRACK.gpx] [--runs R] [--long-line-limit V]
+//                      [--styles lines|points|both] [--node-culling 0|1]
 // (--long-line-limit 0 strokes every line whole, as the diagram did before it cut long lines
 // into pieces)
 
@@ -93,8 +94,8 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    int points = 1000000, runs = 5, longLineLimit = -1;
-    QString track;
+    int points = 1000000, runs = 5, longLineLimit = -1, nodeCulling = 1;
+    QString track, styles = QStringLiteral("both");
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--points"))
             points = args[i + 1].toInt();
@@ -102,6 +103,10 @@ int main(int argc, char **argv) {
             track = args[i + 1];
         else if (args[i] == QLatin1String("--long-line-limit"))
             longLineLimit = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--node-culling"))
+            nodeCulling = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--styles"))
+            styles = args[i + 1];
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
     }
@@ -119,6 +124,7 @@ int main(int argc, char **argv) {
     platform::Diagram *d = window->sgTrack;
     if (longLineLimit >= 0)
         d->setLongLineLimit(longLineLimit);
+    d->setNodeCulling(nodeCulling != 0);
     std::printf("%d points, diagram %dx%d, line width %d units\n", int(window->pList->size()),
                 d->width(), d->height(), window->liRuta->penWidth());
     std::printf("%-7s %7s %7s | %9s %9s %8s | %s\n", "style", "zoom", "x fit", "notch up",
@@ -127,6 +133,9 @@ int main(int argc, char **argv) {
     QAction *pointsStyle = window->action(QStringLiteral("ActionVerConPuntos"));
     QAction *linesStyle = window->action(QStringLiteral("ActionVerConLineas"));
     for (const bool withPoints : {false, true}) {
+        if (styles != QLatin1String("both") &&
+            styles != QLatin1String(withPoints ? "points" : "lines"))
+            continue;
         if (withPoints) { // points only
             pointsStyle->trigger();
             linesStyle->trigger();

@@ -145,11 +145,17 @@ void Diagram::paintEvent(QPaintEvent *event) {
         DiagramRenderer::drawGrid(painter, viewTransform(), clip, m_background);
     DiagramRenderer renderer(m_model, viewTransform(), painter, clip, m_mask);
     renderer.setLongLineLimit(m_longLineLimit);
+    renderer.setNodeCulling(m_nodeCulling);
     renderer.draw();
 }
 
 void Diagram::setLongLineLimit(int vertices) {
     m_longLineLimit = vertices > 0 ? vertices : std::numeric_limits<int>::max();
+    repaintAll();
+}
+
+void Diagram::setNodeCulling(bool on) {
+    m_nodeCulling = on;
     repaintAll();
 }
 
@@ -271,6 +277,7 @@ void Diagram::drawGraph(QPainter &painter, const QRect &target) const {
     DiagramPixelMask mask;
     DiagramRenderer renderer(m_model, t, painter, target, mask);
     renderer.setLongLineLimit(m_longLineLimit);
+    renderer.setNodeCulling(m_nodeCulling);
     renderer.draw();
 }
 

@@ -98,6 +98,9 @@ public:
     /// and changes only a few anti-aliased edge pixels; 0 or less strokes them whole.
     int longLineLimit() const { return m_longLineLimit; }
     void setLongLineLimit(int vertices);
+    /// Nodes that nodes in front of them paint over are left out; the picture is the same.
+    bool nodeCulling() const { return m_nodeCulling; }
+    void setNodeCulling(bool on);
 
     QSize sizeHint() const override { return {400, 300}; }
 
@@ -161,6 +164,7 @@ private:
     QRect m_dragNodeStart;
 
     int m_longLineLimit;
+    bool m_nodeCulling = true;
     mutable DiagramPixelMask m_mask;
 };
 

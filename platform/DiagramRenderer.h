@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DiagramNodeRun.h"
 #include "platform/DiagramPixelMask.h"
 #include "platform/DiagramTypes.h"
 
@@ -34,20 +35,12 @@ public:
     /// wide lines, the same pixels but for a few anti-aliased edge pixels.
     static constexpr int DefaultLongLineLimit = 2048;
     void setLongLineLimit(int vertices) { m_longLineLimit = vertices; }
+    /// Leaves out nodes that nodes in front of them paint over (on by default).
+    void setNodeCulling(bool on) { m_nodes.setCulling(on); }
 
 private:
-    enum class Shape { Dot, Square, Full };
-    struct NodeStyle {
-        DiagramKind kind;
-        QRgb pen, brush;
-        quint16 penWidth;
-        quint8 penStyle, brushStyle;
-        int w, h;
-        bool operator==(const NodeStyle &o) const {
-            return kind == o.kind && pen == o.pen && brush == o.brush && penWidth == o.penWidth &&
-                   penStyle == o.penStyle && brushStyle == o.brushStyle && w == o.w && h == o.h;
-        }
-    };
+    using Shape = DiagramNodeRun::Shape;
+    using NodeStyle = DiagramNodeStyle;
 
     void drawNode(const DiagramRecord &r);
     void startStyle(const NodeStyle &style, const QRectF &device);
@@ -66,8 +59,7 @@ private:
     bool m_haveStyle = false;
     NodeStyle m_style{};
     Shape m_shape = Shape::Full;
-    std::vector<QPoint> m_dots;
-    std::vector<QRectF> m_squares;
+    DiagramNodeRun m_nodes;
 };
 
 } // namespace platform

@@ -1,0 +1,211 @@
+#include "platform/DiagramOpaqueMask.h"
+
+#include <QtAlgorithms>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Rounds down by truncating a shifted value (std::floor is a library call on baseline x86-64);
+// valid for the values used here, which are clamped to a little around the clip first.
+constexpr double FloorBias = 1 << 20;
+int floorToInt(double v) {
+    return static_cast<int>(v + FloorBias) - static_cast<int>(FloorBias);
+}
+int ceilToInt(double v) {
+    return -floorToInt(-v);
+}
+
+constexpr quint64 AllBits = ~quint64(0);
+
+} // namespace
+
+void DiagramOpaqueMask::reset(const QRect &clip) {
+    m_x = clip.x();
+    m_y = clip.y();
+    m_width = std::max(0, clip.width());
+    m_height = std::max(0, clip.height());
+    m_words = (m_width + 63) / 64;
+    m_fullRows = 0;
+    m_bits.assign(static_cast<std::size_t>(m_words) * m_height, 0);
+    m_rowCount.assign(m_height, 0);
+}
+
+// --- rows and spans -------------------------------------------------------------------------
+
+void DiagramOpaqueMask::rowRange(double top, double bottom, bool touching, int &y0, int &y1) const {
+    top = std::clamp(top - m_y, -2.0, m_height + 2.0);
+    bottom = std::clamp(bottom - m_y, -2.0, m_height + 2.0);
+    if (touching) {
+        y0 = floorToInt(top);
+        y1 = floorToInt(bottom) + 1;
+    } else {
+        y0 = ceilToInt(top);
+        y1 = floorToInt(bottom);
+    }
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, m_height);
+}
+
+DiagramOpaqueMask::Span DiagramOpaqueMask::clampSpan(double left, double right,
+                                                     bool touching) const {
+    left = std::clamp(left - m_x, -2.0, m_width + 2.0);
+    right = std::clamp(right - m_x, -2.0, m_width + 2.0);
+    Span s = touching ? Span{floorToInt(left), floorToInt(right) + 1}
+                      : Span{ceilToInt(left), floorToInt(right)};
+    s.x0 = std::max(s.x0, 0);
+    s.x1 = std::min(s.x1, m_width);
+    return s;
+}
+
+/// The pixels of clip row y wholly inside the ellipse, or touching it.
+DiagramOpaqueMask::Span DiagramOpaqueMask::ellipseSpan(int y, const QPointF &c, double a, double b,
+                                                       bool touching) const {
+    const double top = y + m_y, bottom = top + 1;
+    double dy;
+    if (touching)
+        dy = c.y() < top ? top - c.y() : (c.y() > bottom ? c.y() - bottom : 0.0);
+    else
+        dy = std::max(std::abs(top - c.y()), std::abs(bottom - c.y()));
+    if (a <= 0 || b <= 0 || dy > b || (!touching && dy == b))
+        return {0, 0};
+    const double t = dy / b;
+    const double hx = a * std::sqrt(std::max(0.0, 1 - t * t));
+    return clampSpan(c.x() - hx, c.x() + hx, touching);
+}
+
+// --- testing ---------------------------------------------------------------------------------
+
+bool DiagramOpaqueMask::rowCovered(int y, Span s) const {
+    if (s.x0 >= s.x1 || m_rowCount[y] == m_width)
+        return true;
+    const quint64 *row = m_bits.data() + static_cast<std::size_t>(y) * m_words;
+    const int w0 = s.x0 >> 6, w1 = (s.x1 - 1) >> 6;
+    const quint64 first = AllBits << (s.x0 & 63);
+    const quint64 last = AllBits >> (63 - ((s.x1 - 1) & 63));
+    if (w0 == w1)
+        return (row[w0] & first & last) == (first & last);
+    if ((row[w0] & first) != first || (row[w1] & last) != last)
+        return false;
+    for (int w = w0 + 1; w < w1; ++w)
+        if (row[w] != AllBits)
+            return false;
+    return true;
+}
+
+/// Tests the first and last row, then the middle one, then the middles of the halves and so
+/// on: a shape that shows somewhere usually shows at an edge or across its middle, and is
+/// found out after a few rows.
+template <class RowSpan> bool DiagramOpaqueMask::covers(int y0, int y1, RowSpan span) const {
+    if (y0 >= y1 || full())
+        return true;
+    const int n = y1 - y0;
+    if (!rowCovered(y0, span(y0)) || !rowCovered(y1 - 1, span(y1 - 1)))
+        return false;
+    int step = 1;
+    while (step * 2 < n)
+        step *= 2;
+    for (; step >= 1; step /= 2)
+        for (int i = step; i < n - 1; i += 2 * step)
+            if (!rowCovered(y0 + i, span(y0 + i)))
+                return false;
+    return true;
+}
+
+bool DiagramOpaqueMask::coversEllipse(const QPointF &c, double a, double b) const {
+    int y0, y1;
+    rowRange(c.y() - b, c.y() + b, true, y0, y1);
+    return covers(y0, y1, [&](int y) { return ellipseSpan(y, c, a, b, true); });
+}
+
+bool DiagramOpaqueMask::coversRect(const QRectF &r) const {
+    int y0, y1;
+    rowRange(r.top(), r.bottom(), true, y0, y1);
+    const Span s = clampSpan(r.left(), r.right(), true);
+    return covers(y0, y1, [s](int) { return s; });
+}
+
+// --- adding ----------------------------------------------------------------------------------
+
+void DiagramOpaqueMask::setRow(int y, Span s) {
+    if (s.x0 >= s.x1 || m_rowCount[y] == m_width)
+        return;
+    quint64 *row = m_bits.data() + static_cast<std::size_t>(y) * m_words;
+    const int w0 = s.x0 >> 6, w1 = (s.x1 - 1) >> 6;
+    int added = 0;
+    for (int w = w0; w <= w1; ++w) {
+        quint64 bits = AllBits;
+        if (w == w0)
+            bits &= AllBits << (s.x0 & 63);
+        if (w == w1)
+            bits &= AllBits >> (63 - ((s.x1 - 1) & 63));
+        const quint64 fresh = bits & ~row[w];
+        if (fresh) {
+            row[w] |= fresh;
+            added += qPopulationCount(fresh);
+        }
+    }
+    m_rowCount[y] += added;
+    if (added && m_rowCount[y] == m_width)
+        ++m_fullRows;
+}
+
+void DiagramOpaqueMask::addEllipse(const QPointF &c, double a, double b) {
+    if (a <= 0 || b <= 0)
+        return;
+    int y0, y1;
+    rowRange(c.y() - b, c.y() + b, false, y0, y1);
+    for (int y = y0; y < y1; ++y)
+        setRow(y, ellipseSpan(y, c, a, b, false));
+}
+
+void DiagramOpaqueMask::addRect(const QRectF &r) {
+    int y0, y1;
+    rowRange(r.top(), r.bottom(), false, y0, y1);
+    const Span s = clampSpan(r.left(), r.right(), false);
+    for (int y = y0; y < y1; ++y)
+        setRow(y, s);
+}
+
+namespace {
+
+/// Calls f with what is left of `outer` once the pixels of `hole` are taken out.
+template <class Span, class F> void withoutHole(Span outer, Span hole, F f) {
+    if (hole.x0 >= hole.x1) {
+        f(outer);
+        return;
+    }
+    f(Span{outer.x0, std::min(outer.x1, hole.x0)});
+    f(Span{std::max(outer.x0, hole.x1), outer.x1});
+}
+
+} // namespace
+
+void DiagramOpaqueMask::addEllipseRing(const QPointF &c, double outerA, double outerB,
+                                       double innerA, double innerB) {
+    if (outerA <= 0 || outerB <= 0)
+        return;
+    int y0, y1;
+    rowRange(c.y() - outerB, c.y() + outerB, false, y0, y1);
+    for (int y = y0; y < y1; ++y) {
+        const Span hole =
+            innerA > 0 && innerB > 0 ? ellipseSpan(y, c, innerA, innerB, true) : Span{0, 0};
+        withoutHole(ellipseSpan(y, c, outerA, outerB, false), hole, [&](Span s) { setRow(y, s); });
+    }
+}
+
+void DiagramOpaqueMask::addRectRing(const QRectF &outer, const QRectF &inner) {
+    int y0, y1, h0 = 0, h1 = 0;
+    rowRange(outer.top(), outer.bottom(), false, y0, y1);
+    if (inner.width() > 0 && inner.height() > 0)
+        rowRange(inner.top(), inner.bottom(), true, h0, h1);
+    const Span s = clampSpan(outer.left(), outer.right(), false);
+    const Span hole = clampSpan(inner.left(), inner.right(), true);
+    for (int y = y0; y < y1; ++y)
+        withoutHole(s, y >= h0 && y < h1 ? hole : Span{0, 0}, [&](Span part) { setRow(y, part); });
+}
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QtGlobal>
+
+#include <vector>
+
+namespace platform {
+
+/// One bit per device pixel of a clip rectangle, set where a shape drawn in front paints the
+/// pixel fully opaque, so that nothing drawn there before shows. Shapes are added as the
+/// pixels lying wholly inside them and tested as the pixels they touch; callers widen or
+/// narrow the shapes by their own safety margins. Ellipses are given by centre and semi-axes,
+/// all in device units.
+class DiagramOpaqueMask {
+public:
+    void reset(const QRect &clip);
+    /// True when every pixel of the clip is set.
+    bool full() const { return m_fullRows == m_height; }
+
+    /// True when every pixel of the clip that the shape touches is set.
+    bool coversEllipse(const QPointF &centre, double a, double b) const;
+    bool coversRect(const QRectF &r) const;
+
+    /// Sets the pixels lying wholly inside the shape.
+    void addEllipse(const QPointF &centre, double a, double b);
+    void addRect(const QRectF &r);
+    /// Sets the pixels lying wholly inside the `outer` shape and touching nothing of `inner`.
+    void addEllipseRing(const QPointF &centre, double outerA, double outerB, double innerA,
+                        double innerB);
+    void addRectRing(const QRectF &outer, const QRectF &inner);
+
+private:
+    struct Span {
+        int x0, x1; // clip pixels [x0, x1)
+    };
+    template <class RowSpan> bool covers(int y0, int y1, RowSpan span) const;
+    bool rowCovered(int y, Span s) const;
+    void setRow(int y, Span s);
+    void rowRange(double top, double bottom, bool touching, int &y0, int &y1) const;
+    Span clampSpan(double left, double right, bool touching) const;
+    Span ellipseSpan(int y, const QPointF &c, double a, double b, bool touching) const;
+
+    int m_x = 0, m_y = 0, m_width = 0, m_height = 0, m_words = 0;
+    int m_fullRows = 0;
+    std::vector<quint64> m_bits;
+    std::vector<int> m_rowCount;
+};
+
+} // namespace platform
