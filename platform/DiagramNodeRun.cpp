@@ -13,14 +13,6 @@ namespace {
 constexpr double DotLimit = 1.5;    // pixels: smaller nodes become one pixel
 constexpr double SquareLimit = 4.0; // pixels: smaller nodes become filled squares
 
-// How far the raster engine's anti-aliased outline of a shape may stray from the true one,
-// in pixels: curves are flattened to within a quarter pixel and coordinates kept in 1/64 px.
-// A pixel this far inside a solid opaque shape gets full coverage, and one this far outside
-// gets none.
-constexpr double Slack = 1.0;
-// Four cubic curves stand for an ellipse; they lie outside it by up to 0.03 % of its size.
-constexpr double CurveBulge = 0.001;
-
 bool isInteger(double v) {
     return v == std::round(v);
 }
@@ -32,15 +24,15 @@ DiagramNodeRun::DiagramNodeRun(QPainter &painter, const QRect &clip, double scal
 
 DiagramNodeRun::Shape DiagramNodeRun::startStyle(const DiagramNodeStyle &style,
                                                  const QRectF &device) {
-    Look look{style, Shape::Full, 0, false, false};
+    Shape shape = Shape::Full;
     if (device.width() < DotLimit && device.height() < DotLimit)
-        look.shape = Shape::Dot;
+        shape = Shape::Dot;
     else if (device.width() < SquareLimit && device.height() < SquareLimit)
-        look.shape = Shape::Square;
-    if (style.penStyle != Qt::NoPen)
-        look.penPixels = std::max(1.0, style.penWidth * m_scale);
-    look.opaqueBrush = style.brushStyle == Qt::SolidPattern && qAlpha(style.brush) == 255;
-    look.opaquePen = style.penStyle == Qt::SolidLine && qAlpha(style.pen) == 255;
+        shape = Shape::Square;
+    const double penPixels = std::max(1.0, style.penWidth * m_scale);
+    const Look look{style, shape, penPixels,
+                    DiagramNodeCover(style.kind, style.pen, Qt::PenStyle(style.penStyle), penPixels,
+                                     style.brush, Qt::BrushStyle(style.brushStyle))};
     m_looks.push_back(look);
     return look.shape;
 }
@@ -100,10 +92,9 @@ void DiagramNodeRun::applyLook(const Look &look) {
     }
 }
 
-void DiagramNodeRun::draw() {
+int DiagramNodeRun::draw() {
     m_hidden.assign(m_rects.size(), 0);
-    if (m_culling && cullingWorks())
-        cull();
+    const int left = m_culling && cullingWorks() ? cull() : 0;
     int applied = -1;
     for (const Batch &b : m_batches) {
         const Look &look = m_looks[b.look];
@@ -136,6 +127,7 @@ void DiagramNodeRun::draw() {
     // The look of the nodes still to come stays.
     if (!m_looks.empty())
         m_looks.erase(m_looks.begin(), m_looks.end() - 1);
+    return left;
 }
 
 // --- culling ---------------------------------------------------------------------------------
@@ -153,61 +145,23 @@ bool DiagramNodeRun::cullingWorks() const {
            isInteger(t.m11()) && isInteger(t.dx()) && isInteger(t.dy());
 }
 
-void DiagramNodeRun::cull() {
+int DiagramNodeRun::cull() {
     m_opaque.reset(m_clip);
+    int left = 0;
     for (auto b = m_batches.rbegin(); b != m_batches.rend(); ++b) {
         if (b->shape != Shape::Full)
             continue;
         const Look &look = m_looks[b->look];
         for (int i = b->first + b->count - 1; i >= b->first; --i) {
-            if (m_opaque.full() || hidden(look, m_rects[i]))
+            if (m_opaque.full() || look.cover.hiddenBy(m_opaque, m_rects[i])) {
                 m_hidden[i] = 1;
-            else
-                addOpaque(look, m_rects[i]);
+                ++left;
+            } else {
+                look.cover.paintOver(m_opaque, m_rects[i]);
+            }
         }
     }
-}
-
-/// Whether opaque pixels set already cover every pixel the node might touch.
-bool DiagramNodeRun::hidden(const Look &look, const QRectF &d) const {
-    const double half = look.penPixels / 2;
-    const double a = d.width() / 2, b = d.height() / 2, small = std::min(a, b);
-    if (look.style.kind == DiagramKind::RectangularNode || small < Slack) {
-        const double m = half + Slack;
-        return m_opaque.coversRect(d.adjusted(-m, -m, m, m));
-    }
-    // The stroke lies within `half` of the outline, inside the ellipse grown by that much in
-    // proportion to its smaller semi-axis.
-    const double grow = 1 + CurveBulge + (half + Slack) / small;
-    return m_opaque.coversEllipse(d.center(), a * grow, b * grow);
-}
-
-/// Sets the pixels the node paints over whatever was there: those inside the solid fill or
-/// the solid stroke by a pixel.
-void DiagramNodeRun::addOpaque(const Look &look, const QRectF &d) {
-    const double half = look.penPixels / 2;
-    const bool brush = look.opaqueBrush, pen = look.opaquePen && half > Slack;
-    if (look.style.kind == DiagramKind::RectangularNode) {
-        const QRectF inner = d.adjusted(Slack, Slack, -Slack, -Slack);
-        if (brush)
-            m_opaque.addRect(inner);
-        else if (pen) // the outer half of the stroke misses the corners (bevel joins)
-            m_opaque.addRectRing(
-                inner, d.adjusted(half - Slack, half - Slack, Slack - half, Slack - half));
-        return;
-    }
-    const double a = d.width() / 2, b = d.height() / 2, small = std::min(a, b);
-    if (small <= Slack)
-        return;
-    if (brush) {
-        const double shrink = 1 - Slack / small;
-        m_opaque.addEllipse(d.center(), a * shrink, b * shrink);
-    }
-    // Points between the ellipses with semi-axes grown and shrunk by r lie within r of the
-    // outline, as long as the outline bends no tighter than r.
-    const double r = half - Slack;
-    if (pen && half <= small * small / std::max(a, b))
-        m_opaque.addEllipseRing(d.center(), a + r, b + r, a - r, b - r);
+    return left;
 }
 
 } // namespace platform

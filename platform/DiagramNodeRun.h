@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DiagramNodeCover.h"
 #include "platform/DiagramOpaqueMask.h"
 #include "platform/DiagramTypes.h"
 
@@ -44,15 +45,15 @@ public:
     void addSquare(const QRectF &device);
     void addFull(const QRectF &device);
 
-    /// Draws and forgets what was added.
-    void draw();
+    /// Draws and forgets what was added; returns how many nodes it left out.
+    int draw();
 
 private:
     struct Look {
         DiagramNodeStyle style;
         Shape shape;
         double penPixels;
-        bool opaqueBrush, opaquePen;
+        DiagramNodeCover cover;
     };
     struct Batch {
         int look;
@@ -63,9 +64,7 @@ private:
     void add(Shape shape);
     void applyLook(const Look &look);
     bool cullingWorks() const;
-    void cull();
-    bool hidden(const Look &look, const QRectF &d) const;
-    void addOpaque(const Look &look, const QRectF &d);
+    int cull();
 
     QPainter &m_painter;
     QRect m_clip;

@@ -21,6 +21,16 @@ int ceilToInt(double v) {
 
 constexpr quint64 AllBits = ~quint64(0);
 
+/// Calls f with what is left of `outer` once the pixels of `hole` are taken out.
+template <class Span, class F> void withoutHole(Span outer, Span hole, F f) {
+    if (hole.x0 >= hole.x1) {
+        f(outer);
+        return;
+    }
+    f(Span{outer.x0, std::min(outer.x1, hole.x0)});
+    f(Span{std::max(outer.x0, hole.x1), outer.x1});
+}
+
 } // namespace
 
 void DiagramOpaqueMask::reset(const QRect &clip) {
@@ -32,6 +42,14 @@ void DiagramOpaqueMask::reset(const QRect &clip) {
     m_fullRows = 0;
     m_bits.assign(static_cast<std::size_t>(m_words) * m_height, 0);
     m_rowCount.assign(m_height, 0);
+}
+
+bool DiagramOpaqueMask::isSet(int x, int y) const {
+    x -= m_x;
+    y -= m_y;
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return false;
+    return m_bits[static_cast<std::size_t>(y) * m_words + (x >> 6)] >> (x & 63) & 1;
 }
 
 // --- rows and spans -------------------------------------------------------------------------
@@ -99,18 +117,18 @@ bool DiagramOpaqueMask::rowCovered(int y, Span s) const {
 /// Tests the first and last row, then the middle one, then the middles of the halves and so
 /// on: a shape that shows somewhere usually shows at an edge or across its middle, and is
 /// found out after a few rows.
-template <class RowSpan> bool DiagramOpaqueMask::covers(int y0, int y1, RowSpan span) const {
+template <class RowTest> bool DiagramOpaqueMask::covers(int y0, int y1, RowTest covered) const {
     if (y0 >= y1 || full())
         return true;
     const int n = y1 - y0;
-    if (!rowCovered(y0, span(y0)) || !rowCovered(y1 - 1, span(y1 - 1)))
+    if (!covered(y0) || !covered(y1 - 1))
         return false;
     int step = 1;
     while (step * 2 < n)
         step *= 2;
     for (; step >= 1; step /= 2)
         for (int i = step; i < n - 1; i += 2 * step)
-            if (!rowCovered(y0 + i, span(y0 + i)))
+            if (!covered(y0 + i))
                 return false;
     return true;
 }
@@ -118,14 +136,41 @@ template <class RowSpan> bool DiagramOpaqueMask::covers(int y0, int y1, RowSpan 
 bool DiagramOpaqueMask::coversEllipse(const QPointF &c, double a, double b) const {
     int y0, y1;
     rowRange(c.y() - b, c.y() + b, true, y0, y1);
-    return covers(y0, y1, [&](int y) { return ellipseSpan(y, c, a, b, true); });
+    return covers(y0, y1, [&](int y) { return rowCovered(y, ellipseSpan(y, c, a, b, true)); });
 }
 
 bool DiagramOpaqueMask::coversRect(const QRectF &r) const {
     int y0, y1;
     rowRange(r.top(), r.bottom(), true, y0, y1);
     const Span s = clampSpan(r.left(), r.right(), true);
-    return covers(y0, y1, [s](int) { return s; });
+    return covers(y0, y1, [&](int y) { return rowCovered(y, s); });
+}
+
+bool DiagramOpaqueMask::coversEllipseRing(const QPointF &c, double outerA, double outerB,
+                                          double holeA, double holeB) const {
+    int y0, y1;
+    rowRange(c.y() - outerB, c.y() + outerB, true, y0, y1);
+    return covers(y0, y1, [&](int y) {
+        bool covered = true;
+        withoutHole(ellipseSpan(y, c, outerA, outerB, true), ellipseSpan(y, c, holeA, holeB, false),
+                    [&](Span s) { covered = covered && rowCovered(y, s); });
+        return covered;
+    });
+}
+
+bool DiagramOpaqueMask::coversRectRing(const QRectF &outer, const QRectF &hole) const {
+    int y0, y1, h0 = 0, h1 = 0;
+    rowRange(outer.top(), outer.bottom(), true, y0, y1);
+    if (hole.width() > 0 && hole.height() > 0)
+        rowRange(hole.top(), hole.bottom(), false, h0, h1);
+    const Span s = clampSpan(outer.left(), outer.right(), true);
+    const Span inside = clampSpan(hole.left(), hole.right(), false);
+    return covers(y0, y1, [&](int y) {
+        bool covered = true;
+        withoutHole(s, y >= h0 && y < h1 ? inside : Span{0, 0},
+                    [&](Span part) { covered = covered && rowCovered(y, part); });
+        return covered;
+    });
 }
 
 // --- adding ----------------------------------------------------------------------------------
@@ -169,20 +214,6 @@ void DiagramOpaqueMask::addRect(const QRectF &r) {
     for (int y = y0; y < y1; ++y)
         setRow(y, s);
 }
-
-namespace {
-
-/// Calls f with what is left of `outer` once the pixels of `hole` are taken out.
-template <class Span, class F> void withoutHole(Span outer, Span hole, F f) {
-    if (hole.x0 >= hole.x1) {
-        f(outer);
-        return;
-    }
-    f(Span{outer.x0, std::min(outer.x1, hole.x0)});
-    f(Span{std::max(outer.x0, hole.x1), outer.x1});
-}
-
-} // namespace
 
 void DiagramOpaqueMask::addEllipseRing(const QPointF &c, double outerA, double outerB,
                                        double innerA, double innerB) {

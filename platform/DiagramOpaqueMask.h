@@ -17,12 +17,18 @@ namespace platform {
 class DiagramOpaqueMask {
 public:
     void reset(const QRect &clip);
+    /// Whether device pixel (x, y) is set; false outside the clip.
+    bool isSet(int x, int y) const;
     /// True when every pixel of the clip is set.
     bool full() const { return m_fullRows == m_height; }
 
     /// True when every pixel of the clip that the shape touches is set.
     bool coversEllipse(const QPointF &centre, double a, double b) const;
     bool coversRect(const QRectF &r) const;
+    /// The same for the pixels the `outer` shape touches, less those wholly inside `hole`.
+    bool coversEllipseRing(const QPointF &centre, double outerA, double outerB, double holeA,
+                           double holeB) const;
+    bool coversRectRing(const QRectF &outer, const QRectF &hole) const;
 
     /// Sets the pixels lying wholly inside the shape.
     void addEllipse(const QPointF &centre, double a, double b);
@@ -36,7 +42,7 @@ private:
     struct Span {
         int x0, x1; // clip pixels [x0, x1)
     };
-    template <class RowSpan> bool covers(int y0, int y1, RowSpan span) const;
+    template <class RowTest> bool covers(int y0, int y1, RowTest covered) const;
     bool rowCovered(int y, Span s) const;
     void setRow(int y, Span s);
     void rowRange(double top, double bottom, bool touching, int &y0, int &y1) const;
