@@ -110,6 +110,7 @@ QRect Diagram::deviceRect(const DiagramRecord &r, const DiagramBox &box) const {
 }
 
 void Diagram::diagramChanged(quint32 id, Change change, const DiagramBox &before) {
+    m_chunks.invalidate();
     switch (change) {
     case Change::Cleared:
         m_hover = nullptr;
@@ -146,6 +147,7 @@ void Diagram::paintEvent(QPaintEvent *event) {
     DiagramRenderer renderer(m_model, viewTransform(), painter, clip, m_mask);
     renderer.setLongLineLimit(m_longLineLimit);
     renderer.setNodeCulling(m_nodeCulling);
+    renderer.setOrderChunks(&m_chunks);
     renderer.draw();
 }
 
@@ -278,6 +280,7 @@ void Diagram::drawGraph(QPainter &painter, const QRect &target) const {
     DiagramRenderer renderer(m_model, t, painter, target, mask);
     renderer.setLongLineLimit(m_longLineLimit);
     renderer.setNodeCulling(m_nodeCulling);
+    renderer.setOrderChunks(&m_chunks);
     renderer.draw();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/DiagramModel.h"
 #include "platform/DiagramObjects.h"
+#include "platform/DiagramOrderChunks.h"
 #include "platform/DiagramPixelMask.h"
 #include "platform/DiagramTypes.h"
 
@@ -166,6 +167,7 @@ private:
     int m_longLineLimit;
     bool m_nodeCulling = true;
     mutable DiagramPixelMask m_mask;
+    mutable DiagramOrderChunks m_chunks;
 };
 
 } // namespace platform

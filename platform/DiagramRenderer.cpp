@@ -167,18 +167,27 @@ DiagramRenderer::DiagramRenderer(const DiagramModel &model, const DiagramTransfo
 void DiagramRenderer::draw() {
     m_painter.save();
     m_painter.setClipRect(m_clip, Qt::IntersectClip);
-    for (const DiagramModel::OrderEntry &e : m_model.order()) {
-        if (!m_model.isCurrent(e))
+    const auto &order = m_model.order();
+    const std::size_t chunk = m_chunks ? DiagramOrderChunks::Entries : order.size();
+    if (m_chunks)
+        m_chunks->update(m_model);
+    for (std::size_t first = 0, c = 0; first < order.size(); first += chunk, ++c) {
+        if (m_chunks && m_chunks->outside(static_cast<int>(c), m_t, m_clip))
             continue;
-        const DiagramRecord &r = m_model.record(e.id);
-        if (!r.visible())
-            continue;
-        if (r.isLink()) {
-            flush();
-            m_haveStyle = false;
-            drawLink(r, m_model.polyline(e.id));
-        } else {
-            drawNode(r);
+        for (std::size_t i = first, end = std::min(order.size(), first + chunk); i < end; ++i) {
+            const DiagramModel::OrderEntry &e = order[i];
+            if (!m_model.isCurrent(e))
+                continue;
+            const DiagramRecord &r = m_model.record(e.id);
+            if (!r.visible())
+                continue;
+            if (r.isLink()) {
+                flush();
+                m_haveStyle = false;
+                drawLink(r, m_model.polyline(e.id));
+            } else {
+                drawNode(r);
+            }
         }
     }
     flush();

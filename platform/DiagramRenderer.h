@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DiagramNodeRun.h"
+#include "platform/DiagramOrderChunks.h"
 #include "platform/DiagramPixelMask.h"
 #include "platform/DiagramTypes.h"
 
@@ -37,6 +38,9 @@ public:
     void setLongLineLimit(int vertices) { m_longLineLimit = vertices; }
     /// Leaves out nodes that nodes in front of them paint over (on by default).
     void setNodeCulling(bool on) { m_nodes.setCulling(on); }
+    /// Chunks of the model's drawing order to pass over where they lie outside the clip;
+    /// brought up to date when drawing.
+    void setOrderChunks(DiagramOrderChunks *chunks) { m_chunks = chunks; }
 
 private:
     using Shape = DiagramNodeRun::Shape;
@@ -54,6 +58,7 @@ private:
     QPainter &m_painter;
     QRect m_clip;
     DiagramPixelMask &m_mask;
+    DiagramOrderChunks *m_chunks = nullptr;
 
     int m_longLineLimit = DefaultLongLineLimit;
     bool m_haveStyle = false;
