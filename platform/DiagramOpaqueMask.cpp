@@ -68,8 +68,8 @@ void DiagramOpaqueMask::rowRange(double top, double bottom, bool touching, int &
     y1 = std::min(y1, m_height);
 }
 
-DiagramOpaqueMask::Span DiagramOpaqueMask::clampSpan(double left, double right,
-                                                     bool touching) const {
+Q_ALWAYS_INLINE DiagramOpaqueMask::Span DiagramOpaqueMask::clampSpan(double left, double right,
+                                                                     bool touching) const {
     left = std::clamp(left - m_x, -2.0, m_width + 2.0);
     right = std::clamp(right - m_x, -2.0, m_width + 2.0);
     Span s = touching ? Span{floorToInt(left), floorToInt(right) + 1}
@@ -80,24 +80,23 @@ DiagramOpaqueMask::Span DiagramOpaqueMask::clampSpan(double left, double right,
 }
 
 /// The pixels of clip row y wholly inside the ellipse, or touching it.
-DiagramOpaqueMask::Span DiagramOpaqueMask::ellipseSpan(int y, const QPointF &c, double a, double b,
-                                                       bool touching) const {
-    const double top = y + m_y, bottom = top + 1;
+Q_ALWAYS_INLINE DiagramOpaqueMask::Span DiagramOpaqueMask::ellipseSpan(int y, const Ellipse &e,
+                                                                       bool touching) const {
+    const double top = y + m_y, bottom = top + 1, cy = e.c.y();
     double dy;
     if (touching)
-        dy = c.y() < top ? top - c.y() : (c.y() > bottom ? c.y() - bottom : 0.0);
+        dy = cy < top ? top - cy : (cy > bottom ? cy - bottom : 0.0);
     else
-        dy = std::max(std::abs(top - c.y()), std::abs(bottom - c.y()));
-    if (a <= 0 || b <= 0 || dy > b || (!touching && dy == b))
+        dy = std::max(std::abs(top - cy), std::abs(bottom - cy));
+    if (e.a <= 0 || e.b <= 0 || dy > e.b || (!touching && dy == e.b))
         return {0, 0};
-    const double t = dy / b;
-    const double hx = a * std::sqrt(std::max(0.0, 1 - t * t));
-    return clampSpan(c.x() - hx, c.x() + hx, touching);
+    const double hx = e.ratio * std::sqrt(std::max(0.0, e.b * e.b - dy * dy));
+    return clampSpan(e.c.x() - hx, e.c.x() + hx, touching);
 }
 
 // --- testing ---------------------------------------------------------------------------------
 
-bool DiagramOpaqueMask::rowCovered(int y, Span s) const {
+Q_ALWAYS_INLINE bool DiagramOpaqueMask::rowCovered(int y, Span s) const {
     if (s.x0 >= s.x1 || m_rowCount[y] == m_width)
         return true;
     const quint64 *row = m_bits.data() + static_cast<std::size_t>(y) * m_words;
@@ -136,7 +135,8 @@ template <class RowTest> bool DiagramOpaqueMask::covers(int y0, int y1, RowTest 
 bool DiagramOpaqueMask::coversEllipse(const QPointF &c, double a, double b) const {
     int y0, y1;
     rowRange(c.y() - b, c.y() + b, true, y0, y1);
-    return covers(y0, y1, [&](int y) { return rowCovered(y, ellipseSpan(y, c, a, b, true)); });
+    const Ellipse e(c, a, b);
+    return covers(y0, y1, [&](int y) { return rowCovered(y, ellipseSpan(y, e, true)); });
 }
 
 bool DiagramOpaqueMask::coversRect(const QRectF &r) const {
@@ -150,9 +150,10 @@ bool DiagramOpaqueMask::coversEllipseRing(const QPointF &c, double outerA, doubl
                                           double holeA, double holeB) const {
     int y0, y1;
     rowRange(c.y() - outerB, c.y() + outerB, true, y0, y1);
+    const Ellipse outer(c, outerA, outerB), hole(c, holeA, holeB);
     return covers(y0, y1, [&](int y) {
         bool covered = true;
-        withoutHole(ellipseSpan(y, c, outerA, outerB, true), ellipseSpan(y, c, holeA, holeB, false),
+        withoutHole(ellipseSpan(y, outer, true), ellipseSpan(y, hole, false),
                     [&](Span s) { covered = covered && rowCovered(y, s); });
         return covered;
     });
@@ -203,8 +204,9 @@ void DiagramOpaqueMask::addEllipse(const QPointF &c, double a, double b) {
         return;
     int y0, y1;
     rowRange(c.y() - b, c.y() + b, false, y0, y1);
+    const Ellipse e(c, a, b);
     for (int y = y0; y < y1; ++y)
-        setRow(y, ellipseSpan(y, c, a, b, false));
+        setRow(y, ellipseSpan(y, e, false));
 }
 
 void DiagramOpaqueMask::addRect(const QRectF &r) {
@@ -221,10 +223,10 @@ void DiagramOpaqueMask::addEllipseRing(const QPointF &c, double outerA, double o
         return;
     int y0, y1;
     rowRange(c.y() - outerB, c.y() + outerB, false, y0, y1);
+    const Ellipse outer(c, outerA, outerB), inner(c, innerA, innerB);
     for (int y = y0; y < y1; ++y) {
-        const Span hole =
-            innerA > 0 && innerB > 0 ? ellipseSpan(y, c, innerA, innerB, true) : Span{0, 0};
-        withoutHole(ellipseSpan(y, c, outerA, outerB, false), hole, [&](Span s) { setRow(y, s); });
+        const Span hole = innerA > 0 && innerB > 0 ? ellipseSpan(y, inner, true) : Span{0, 0};
+        withoutHole(ellipseSpan(y, outer, false), hole, [&](Span s) { setRow(y, s); });
     }
 }
 

@@ -42,12 +42,18 @@ private:
     struct Span {
         int x0, x1; // clip pixels [x0, x1)
     };
+    struct Ellipse {
+        Ellipse(const QPointF &centre, double a, double b)
+            : c(centre), a(a), b(b), ratio(b > 0 ? a / b : 0) {}
+        QPointF c;
+        double a, b, ratio;
+    };
     template <class RowTest> bool covers(int y0, int y1, RowTest covered) const;
     bool rowCovered(int y, Span s) const;
     void setRow(int y, Span s);
     void rowRange(double top, double bottom, bool touching, int &y0, int &y1) const;
     Span clampSpan(double left, double right, bool touching) const;
-    Span ellipseSpan(int y, const QPointF &c, double a, double b, bool touching) const;
+    Span ellipseSpan(int y, const Ellipse &e, bool touching) const;
 
     int m_x = 0, m_y = 0, m_width = 0, m_height = 0, m_words = 0;
     int m_fullRows = 0;
