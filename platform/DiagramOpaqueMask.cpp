@@ -135,8 +135,40 @@ template <class RowTest> bool DiagramOpaqueMask::covers(int y0, int y1, RowTest 
 bool DiagramOpaqueMask::coversEllipse(const QPointF &c, double a, double b) const {
     int y0, y1;
     rowRange(c.y() - b, c.y() + b, true, y0, y1);
-    const Ellipse e(c, a, b);
-    return covers(y0, y1, [&](int y) { return rowCovered(y, ellipseSpan(y, e, true)); });
+    if (a <= 0 || b <= 0 || b > TableReach) {
+        const Ellipse e(c, a, b);
+        return covers(y0, y1, [&](int y) { return rowCovered(y, ellipseSpan(y, e, true)); });
+    }
+    // Nodes of one look share their size: look the half widths of their rows up.
+    if (a != m_tableA || b != m_tableB)
+        fillTable(a, b);
+    const int centreRow = floorToInt(c.y());
+    const int bin = std::min(TableBins - 1, static_cast<int>((c.y() - centreRow) * TableBins));
+    const int rows = 2 * m_tableReach + 1;
+    const int first = bin * rows + m_tableReach - centreRow + m_y; // the entry of clip row 0
+    return covers(y0, y1, [&](int y) {
+        const double hx = m_table[static_cast<std::size_t>(first + y)];
+        return hx < 0 || rowCovered(y, clampSpan(c.x() - hx, c.x() + hx, true));
+    });
+}
+
+/// For each of TableBins heights of the centre within its pixel row and each row k around
+/// it, the largest half width of the ellipse within that row: the widest the row can touch.
+void DiagramOpaqueMask::fillTable(double a, double b) const {
+    m_tableA = a;
+    m_tableB = b;
+    m_tableReach = ceilToInt(b) + 1;
+    const int rows = 2 * m_tableReach + 1;
+    m_table.resize(static_cast<std::size_t>(TableBins) * rows);
+    for (int bin = 0; bin < TableBins; ++bin) {
+        const double f0 = double(bin) / TableBins, f1 = double(bin + 1) / TableBins;
+        for (int k = -m_tableReach; k <= m_tableReach; ++k) {
+            // The nearest the row comes to the centre, for any centre height in the bin.
+            const double dy = std::max(0.0, k >= 1 ? k - f1 : (k <= -1 ? f0 - k - 1 : 0.0));
+            m_table[bin * rows + k + m_tableReach] =
+                dy > b ? -1.0 : a / b * std::sqrt(std::max(0.0, b * b - dy * dy));
+        }
+    }
 }
 
 bool DiagramOpaqueMask::coversRect(const QRectF &r) const {

@@ -54,11 +54,19 @@ private:
     void rowRange(double top, double bottom, bool touching, int &y0, int &y1) const;
     Span clampSpan(double left, double right, bool touching) const;
     Span ellipseSpan(int y, const Ellipse &e, bool touching) const;
+    void fillTable(double a, double b) const;
 
     int m_x = 0, m_y = 0, m_width = 0, m_height = 0, m_words = 0;
     int m_fullRows = 0;
     std::vector<quint64> m_bits;
     std::vector<int> m_rowCount;
+
+    // Half widths of the rows of the ellipse tested last (coversEllipse), by height of its
+    // centre in sixteenths of a pixel and by row; for semi-axes up to TableReach pixels.
+    static constexpr int TableBins = 16, TableReach = 256;
+    mutable double m_tableA = -1, m_tableB = -1;
+    mutable int m_tableReach = 0;
+    mutable std::vector<double> m_table;
 };
 
 } // namespace platform
