@@ -191,16 +191,27 @@ bool DiagramOpaqueMask::coversEllipseRing(const QPointF &c, double outerA, doubl
     });
 }
 
-bool DiagramOpaqueMask::coversRectRing(const QRectF &outer, const QRectF &hole) const {
-    int y0, y1, h0 = 0, h1 = 0;
-    rowRange(outer.top(), outer.bottom(), true, y0, y1);
+/// The rows of a rectangle less a rectangular hole; the hole counts the other way from the
+/// outer rectangle, touching when that is wholly inside and the other way round.
+DiagramOpaqueMask::RectRing DiagramOpaqueMask::rectRing(const QRectF &outer, const QRectF &hole,
+                                                        bool touching) const {
+    RectRing r{0,
+               0,
+               0,
+               0,
+               clampSpan(outer.left(), outer.right(), touching),
+               clampSpan(hole.left(), hole.right(), !touching)};
+    rowRange(outer.top(), outer.bottom(), touching, r.y0, r.y1);
     if (hole.width() > 0 && hole.height() > 0)
-        rowRange(hole.top(), hole.bottom(), false, h0, h1);
-    const Span s = clampSpan(outer.left(), outer.right(), true);
-    const Span inside = clampSpan(hole.left(), hole.right(), false);
-    return covers(y0, y1, [&](int y) {
+        rowRange(hole.top(), hole.bottom(), !touching, r.h0, r.h1);
+    return r;
+}
+
+bool DiagramOpaqueMask::coversRectRing(const QRectF &outer, const QRectF &hole) const {
+    const RectRing r = rectRing(outer, hole, true);
+    return covers(r.y0, r.y1, [&](int y) {
         bool covered = true;
-        withoutHole(s, y >= h0 && y < h1 ? inside : Span{0, 0},
+        withoutHole(r.outer, r.holeOf(y),
                     [&](Span part) { covered = covered && rowCovered(y, part); });
         return covered;
     });
@@ -263,14 +274,9 @@ void DiagramOpaqueMask::addEllipseRing(const QPointF &c, double outerA, double o
 }
 
 void DiagramOpaqueMask::addRectRing(const QRectF &outer, const QRectF &inner) {
-    int y0, y1, h0 = 0, h1 = 0;
-    rowRange(outer.top(), outer.bottom(), false, y0, y1);
-    if (inner.width() > 0 && inner.height() > 0)
-        rowRange(inner.top(), inner.bottom(), true, h0, h1);
-    const Span s = clampSpan(outer.left(), outer.right(), false);
-    const Span hole = clampSpan(inner.left(), inner.right(), true);
-    for (int y = y0; y < y1; ++y)
-        withoutHole(s, y >= h0 && y < h1 ? hole : Span{0, 0}, [&](Span part) { setRow(y, part); });
+    const RectRing r = rectRing(outer, inner, false);
+    for (int y = r.y0; y < r.y1; ++y)
+        withoutHole(r.outer, r.holeOf(y), [&](Span part) { setRow(y, part); });
 }
 
 } // namespace platform

@@ -48,6 +48,12 @@ private:
         QPointF c;
         double a, b, ratio;
     };
+    struct RectRing {
+        int y0, y1, h0, h1; // the rows of the rectangle, of the hole
+        Span outer, hole;
+        Span holeOf(int y) const { return y >= h0 && y < h1 ? hole : Span{0, 0}; }
+    };
+    RectRing rectRing(const QRectF &outer, const QRectF &hole, bool touching) const;
     template <class RowTest> bool covers(int y0, int y1, RowTest covered) const;
     bool rowCovered(int y, Span s) const;
     void setRow(int y, Span s);

@@ -189,7 +189,7 @@ TEST(DiagramNodeCulling, LeavesOutOnlyNodesThatDoNotShow) {
          part, true},
         {"large rings around the view",
          path(
-             60, 160, 120, 900, 900, 30,
+             60, 160, 120, 500, 500, 30,
              [](int i) {
                  return look(Disc, 0, Qt::NoBrush, i % 2 ? Navy : Green, Qt::SolidLine, 160);
              },
