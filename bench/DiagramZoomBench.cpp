@@ -4,7 +4,7 @@
 // per depth and how far the diagram point under the pointer moved. Offscreen; not run by CI.
 //
 //   diagram_zoom_bench [--points N] [--file TRACK.gpx] [--runs R] [--long-line-limit V]
-//                      [--styles lines|points|both] [--node-culling 0|1]
+//                      [--only lines|points] [--depth FACTOR] [--node-culling 0|1]
 // (--long-line-limit 0 strokes every line whole, as the diagram did before it cut long lines
 // into pieces)
 
@@ -95,7 +95,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     int points = 1000000, runs = 5, longLineLimit = -1, nodeCulling = 1;
-    QString track, styles = QStringLiteral("both");
+    QString track, style;
+    int depth = 0;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--points"))
             points = args[i + 1].toInt();
@@ -105,8 +106,10 @@ int main(int argc, char **argv) {
             longLineLimit = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--node-culling"))
             nodeCulling = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--styles"))
-            styles = args[i + 1];
+        else if (args[i] == QLatin1String("--depth"))
+            depth = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--only"))
+            style = args[i + 1];
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
     }
@@ -133,8 +136,7 @@ int main(int argc, char **argv) {
     QAction *pointsStyle = window->action(QStringLiteral("ActionVerConPuntos"));
     QAction *linesStyle = window->action(QStringLiteral("ActionVerConLineas"));
     for (const bool withPoints : {false, true}) {
-        if (styles != QLatin1String("both") &&
-            styles != QLatin1String(withPoints ? "points" : "lines"))
+        if (!style.isEmpty() && (style == QLatin1String("points")) != withPoints)
             continue;
         if (withPoints) { // points only
             pointsStyle->trigger();
@@ -171,6 +173,8 @@ int main(int argc, char **argv) {
         // A point in the middle of the track, where it is densest, under the pointer.
         TTrackNode *node = window->pList->at(window->pList->size() / 2);
         for (const int factor : {1, 4, 16, 64, 256}) {
+            if (depth > 0 && factor != depth)
+                continue;
             window->action(QStringLiteral("ActionCentrar"))->trigger();
             const QPointF at(d->width() / 2.0, d->height() / 2.0);
             // Bring the node under the pointer, then zoom about it.

@@ -148,7 +148,12 @@ void Diagram::paintEvent(QPaintEvent *event) {
     renderer.setLongLineLimit(m_longLineLimit);
     renderer.setNodeCulling(m_nodeCulling);
     renderer.setOrderChunks(&m_chunks);
+    const bool whole = clip.contains(rect());
+    if (!whole)
+        renderer.keepRasteredLinks(m_rasteredLinks);
     renderer.draw();
+    if (whole)
+        m_rasteredLinks = renderer.rasteredLinks();
 }
 
 void Diagram::setLongLineLimit(int vertices) {

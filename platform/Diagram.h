@@ -95,8 +95,9 @@ public:
     /// kept and centred; paints no background.
     void drawGraph(QPainter &painter, const QRect &target) const;
 
-    /// Lines with more vertices in view than this are stroked in pieces, which is much faster
-    /// and changes only a few anti-aliased edge pixels; 0 or less strokes them whole.
+    /// Lines with more vertices in view than this, or wide lines with fewer, are drawn through a
+    /// coverage raster (stroked in pieces when printing), which is much faster and the same up
+    /// to anti-aliasing; 0 or less strokes every line whole.
     int longLineLimit() const { return m_longLineLimit; }
     void setLongLineLimit(int vertices);
     /// Nodes that nodes in front of them paint over are left out; the picture is the same.
@@ -166,6 +167,7 @@ private:
 
     int m_longLineLimit;
     bool m_nodeCulling = true;
+    std::vector<quint32> m_rasteredLinks; // at the last paint of the whole view
     mutable DiagramPixelMask m_mask;
     mutable DiagramOrderChunks m_chunks;
 };

@@ -1,11 +1,14 @@
 #include "platform/DiagramRenderer.h"
 
+#include "platform/DiagramLineRaster.h"
 #include "platform/DiagramModel.h"
 
+#include <QPaintEngine>
 #include <QPen>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace platform {
 
@@ -16,6 +19,9 @@ constexpr int HandleSize = 5; // pixels
 // drawn alike whether the whole view or only an area around it is drawn.
 constexpr int MaskMargin = 64;
 constexpr int PieceVertices = 64; // vertices of one piece of a long line
+// The stroker's work grows with vertices times width: a line of fewer vertices than the long
+// line limit is rastered as well when this many pixels of width per allowed vertex make it slow.
+constexpr double WideLineFactor = 16;
 
 // Rounds down by truncating a shifted value: std::floor is a library call on baseline x86-64.
 // Valid for the device coordinates drawn here, which lie near the clip rectangle.
@@ -57,12 +63,12 @@ bool clipSegment(QPointF &a, QPointF &b, const QRectF &r) {
 
 /// Collects a polyline in device units, cut to a guard rectangle (far-away coordinates
 /// overflow the raster engine), dropping vertices that stay in the last kept one's pixel.
-/// Runs longer than `pieceLimit` vertices are stroked in pieces.
+/// Runs longer than `longLimit` vertices are stroked in pieces.
 class PolylineWriter {
 public:
-    PolylineWriter(QPainter &painter, const QRectF &guard, int pieceLimit)
+    PolylineWriter(QPainter &painter, const QRectF &guard, int longLimit)
         : m_painter(painter), m_guard(guard), m_x1(guard.left()), m_y1(guard.top()),
-          m_x2(guard.right()), m_y2(guard.bottom()), m_pieceLimit(pieceLimit) {}
+          m_x2(guard.right()), m_y2(guard.bottom()), m_longLimit(longLimit) {}
 
     /// Segments come in order; each starts where the one before ended.
     void segment(const QPointF &a, const QPointF &b) {
@@ -94,17 +100,28 @@ public:
         }
     }
 
+    /// Ends the current run of the line.
     void flush() {
         if (!m_open)
             return;
         keepLast();
-        const int count = static_cast<int>(m_points.size());
-        if (count > m_pieceLimit)
-            drawInPieces(m_points.data(), count);
-        else if (count >= 2)
-            m_painter.drawPolyline(m_points.data(), count);
-        m_points.clear();
+        m_runs.push_back({m_runStart, static_cast<int>(m_points.size())});
         m_open = false;
+    }
+
+    int keptVertices() const { return static_cast<int>(m_points.size()); }
+
+    /// Strokes the runs collected.
+    void draw() {
+        flush();
+        for (const Run &run : m_runs) {
+            const QPointF *first = m_points.data() + run.first;
+            const int count = run.end - run.first;
+            if (count > m_longLimit)
+                drawInPieces(first, count);
+            else if (count >= 2)
+                m_painter.drawPolyline(first, count);
+        }
     }
 
 private:
@@ -127,6 +144,7 @@ private:
     }
 
     void start(const QPointF &p) {
+        m_runStart = static_cast<int>(m_points.size());
         m_points.push_back(p);
         m_lastPixel = pixelOf(p);
         m_open = true;
@@ -147,8 +165,69 @@ private:
     QPainter &m_painter;
     QRectF m_guard;
     double m_x1, m_y1, m_x2, m_y2;
-    int m_pieceLimit;
+    int m_longLimit;
+    struct Run {
+        int first, end;
+    };
     std::vector<QPointF> m_points;
+    std::vector<Run> m_runs;
+    int m_runStart = 0;
+    bool m_open = false;
+    QPoint m_lastPixel;
+    QPointF m_pending;
+    bool m_hasPending = false;
+};
+
+/// The vertices of a line for the raster, chunk by chunk and uncut, dropping those that stay in
+/// the last kept one's pixel but keeping each chunk's ends: a chunk then gives the same vertices
+/// whichever part of the view is drawn, and so does every pixel.
+class ChunkTrace {
+public:
+    void startChunk(const QPointF &first) {
+        if (!m_open) {
+            m_runStart = static_cast<int>(m_points.size());
+            m_points.push_back(first);
+            m_open = true;
+        }
+        m_lastPixel = pixelOf(first);
+        m_hasPending = false;
+    }
+
+    void add(const QPointF &p) {
+        const QPoint pixel = pixelOf(p);
+        if (pixel == m_lastPixel) {
+            m_pending = p;
+            m_hasPending = true;
+            return;
+        }
+        m_points.push_back(p);
+        m_lastPixel = pixel;
+        m_hasPending = false;
+    }
+
+    void endChunk() {
+        if (m_hasPending)
+            m_points.push_back(m_pending);
+        m_hasPending = false;
+    }
+
+    /// The next chunk does not follow on.
+    void breakRun() {
+        if (m_open)
+            m_runs.push_back({m_runStart, static_cast<int>(m_points.size())});
+        m_open = false;
+    }
+
+    void feed(DiagramLineRaster &raster) {
+        breakRun();
+        for (const auto &[first, end] : m_runs)
+            raster.addPolyline(m_points.data() + first, end - first);
+    }
+
+private:
+    std::vector<QPointF> m_points;
+    std::vector<std::pair<int, int>> m_runs;
+    int m_runStart = 0;
     bool m_open = false;
     QPoint m_lastPixel;
     QPointF m_pending;
@@ -184,7 +263,7 @@ void DiagramRenderer::draw() {
             if (r.isLink()) {
                 flush();
                 m_haveStyle = false;
-                drawLink(r, m_model.polyline(e.id));
+                drawLink(e.id, r, m_model.polyline(e.id));
             } else {
                 drawNode(r);
             }
@@ -246,7 +325,7 @@ void DiagramRenderer::flush() {
     m_nodes.draw();
 }
 
-void DiagramRenderer::drawLink(const DiagramRecord &r, const DiagramPolyline &line) {
+void DiagramRenderer::drawLink(quint32 id, const DiagramRecord &r, const DiagramPolyline &line) {
     if (!r.hasPen() || line.size() < 2)
         return;
     const double width = penPixels(r);
@@ -259,23 +338,51 @@ void DiagramRenderer::drawLink(const DiagramRecord &r, const DiagramPolyline &li
     const double margin = width / 2 + 2;
     const QRectF guard = QRectF(m_clip).adjusted(-margin, -margin, margin, margin);
     const QPointF g1 = m_t.unmap(guard.topLeft()), g2 = m_t.unmap(guard.bottomRight());
+    // The raster stands in for the stroke of long solid lines on screen and in pictures. Lines
+    // of one pixel are drawn fast by the raster engine already, with its own lighter look.
+    const bool rasterable =
+        r.penStyle == Qt::SolidLine && width > 1 && DiagramLineRaster::suits(m_painter);
     PolylineWriter writer(m_painter, guard, m_longLineLimit);
+    ChunkTrace trace;
     const QPoint *p = line.points().data();
     for (int c = 0, chunks = line.chunkCount(); c < chunks; ++c) {
         const DiagramBox &b = line.chunkBox(c);
         if (b.right() < g1.x() || b.x > g2.x() || b.bottom() < g1.y() || b.y > g2.y()) {
             writer.flush();
+            trace.breakRun();
             continue;
         }
         writer.keepLast();
         QPointF a = m_t.map(p[line.chunkFirst(c)].x(), p[line.chunkFirst(c)].y());
+        if (rasterable)
+            trace.startChunk(a);
         for (int i = line.chunkFirst(c), last = line.chunkLast(c); i < last; ++i) {
             const QPointF next = m_t.map(p[i + 1].x(), p[i + 1].y());
             writer.segment(a, next);
+            if (rasterable)
+                trace.add(next);
             a = next;
         }
+        trace.endChunk();
     }
-    writer.flush();
+    if (rasterable && rasters(id, writer.keptVertices(), width)) {
+        m_rasteredLinks.push_back(id);
+        DiagramLineRaster raster(m_clip, width);
+        trace.feed(raster);
+        raster.paint(m_painter, pen.color());
+    } else {
+        writer.draw();
+    }
+}
+
+/// Long lines, and wide ones of fewer vertices, whose stroke would be slow. A part of the
+/// view follows what the whole view did.
+bool DiagramRenderer::rasters(quint32 id, int vertices, double width) const {
+    if (m_keptRasteredLinks)
+        return std::find(m_keptRasteredLinks->begin(), m_keptRasteredLinks->end(), id) !=
+               m_keptRasteredLinks->end();
+    return vertices > m_longLineLimit ||
+           vertices * width > WideLineFactor * static_cast<double>(m_longLineLimit);
 }
 
 void DiagramRenderer::drawHandles() {

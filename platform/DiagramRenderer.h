@@ -32,8 +32,9 @@ public:
     static void drawGrid(QPainter &painter, const DiagramTransform &transform, const QRect &clip,
                          const QColor &background);
 
-    /// Lines with more vertices in view than this are stroked in pieces: much faster for long
-    /// wide lines, the same pixels but for a few anti-aliased edge pixels.
+    /// Lines with more vertices in view than this (or wide ones with fewer) are drawn through a
+    /// coverage raster, or stroked in pieces where the painter is not a raster one: much faster,
+    /// and the same pixels up to anti-aliasing.
     static constexpr int DefaultLongLineLimit = 2048;
     void setLongLineLimit(int vertices) { m_longLineLimit = vertices; }
     /// Leaves out nodes that nodes in front of them paint over (on by default).
@@ -42,6 +43,11 @@ public:
     /// brought up to date when drawing.
     void setOrderChunks(DiagramOrderChunks *chunks) { m_chunks = chunks; }
 
+    /// The links that draw() put through the raster. Handed to the renderer of a part of the
+    /// same view, they make that part come out as the whole view did.
+    const std::vector<quint32> &rasteredLinks() const { return m_rasteredLinks; }
+    void keepRasteredLinks(const std::vector<quint32> &links) { m_keptRasteredLinks = &links; }
+
 private:
     using Shape = DiagramNodeRun::Shape;
     using NodeStyle = DiagramNodeStyle;
@@ -49,7 +55,8 @@ private:
     void drawNode(const DiagramRecord &r);
     void startStyle(const NodeStyle &style, const QRectF &device);
     void flush();
-    void drawLink(const DiagramRecord &r, const DiagramPolyline &line);
+    void drawLink(quint32 id, const DiagramRecord &r, const DiagramPolyline &line);
+    bool rasters(quint32 id, int vertices, double width) const;
     void drawHandles();
     double penPixels(const DiagramRecord &r) const;
 
@@ -61,6 +68,8 @@ private:
     DiagramOrderChunks *m_chunks = nullptr;
 
     int m_longLineLimit = DefaultLongLineLimit;
+    std::vector<quint32> m_rasteredLinks;
+    const std::vector<quint32> *m_keptRasteredLinks = nullptr;
     bool m_haveStyle = false;
     NodeStyle m_style{};
     Shape m_shape = Shape::Full;

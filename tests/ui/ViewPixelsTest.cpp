@@ -37,6 +37,28 @@ int differingPixels(const QImage &a, const QImage &b) {
     return differing;
 }
 
+/// Whether two drawings differ only on anti-aliased edges: no pixel by more than three
+/// quarters of the contrast of its colours, so none is the background in one and fully drawn in
+/// the other (as a gap or a stray segment would be).
+::testing::AssertionResult sameUpToAntialiasing(const QImage &actual, const QImage &expected) {
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << "sizes differ";
+    int worst = 0, opposite = 0, differing = 0;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y), e = expected.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                                    std::abs(qBlue(a) - qBlue(e))});
+            worst = std::max(worst, d);
+            differing += d > 0;
+            opposite += d > 200;
+        }
+    if (worst <= 191 && opposite == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ, by up to " << worst
+                                         << ", " << opposite << " of them by more than 200";
+}
+
 ::testing::AssertionResult looksAsBefore(const QImage &actual, const char *name) {
     const QString golden = goldenPath(name);
     if (qEnvironmentVariableIntValue("VORTELAN_UPDATE_GOLDEN") == 1) {
@@ -140,13 +162,13 @@ TEST_F(ViewPixelsTest, DiagramDrawsAsBeforeAtEveryZoomAndStyle) {
         c.prepare();
         const QImage shownNow = shown(w->tsGraficoRuta, w->sgTrack);
         EXPECT_TRUE(looksAsBefore(shownNow, c.name));
-        // Long lines are stroked in pieces; force that on the fixture's line.
+        // Long lines are drawn through a coverage raster; force that on the fixture's line.
         w->sgTrack->setLongLineLimit(2);
-        const QImage inPieces = shown(w->tsGraficoRuta, w->sgTrack);
+        const QImage rastered = shown(w->tsGraficoRuta, w->sgTrack);
         w->sgTrack->setLongLineLimit(platform::Diagram().longLineLimit());
-        // Only a few anti-aliased edge pixels where pieces overlap may change.
-        EXPECT_LE(differingPixels(inPieces, shownNow), inPieces.width() * inPieces.height() / 20000)
-            << c.name;
+        EXPECT_TRUE(sameUpToAntialiasing(rastered, shownNow)) << c.name;
+        if (qEnvironmentVariableIsSet("VORTELAN_SAVE_RASTERED"))
+            rastered.save(QStringLiteral("%1.rastered.png").arg(QLatin1String(c.name)));
     }
 }
 
