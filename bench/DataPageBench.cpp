@@ -1,11 +1,13 @@
 // Times a track load through the main window on a generated track of 1,000,000 points, and
 // what the data page's point table then costs: showing the page, jumping to the last row and
-// painting it. The load's time covers every track view the load builds.
+// painting it. The load's time covers every track view the load builds and the map page
+// files it writes into the cache folder.
 //
 //   bench_datapage [--points N] [--file TRACK.gpx]      (QT_QPA_PLATFORM=offscreen works)
 
 #include "BenchWindow.h"
 #include "track/FormData.h"
+#include "track/Procedures.h"
 #include "ui/FormMain.h"
 
 #include <QApplication>
@@ -65,8 +67,13 @@ int main(int argc, char **argv) {
         window->DBGrid1->scrollToBottom();
         window->DBGrid1->grab();
     });
+    const auto megabytes = [](const QString &name) {
+        return QFileInfo(DirCache() + name).size() / 1e6;
+    };
     std::printf("points %d\nload (CargarTrack) %.3f s\nfirst paint of the table %.4f s\n"
-                "scroll to the last row and paint %.4f s\n",
-                window->DBGrid1->model()->rowCount(), load, show, last);
+                "scroll to the last row and paint %.4f s\n"
+                "map page files written by the load: ~dat.html %.1f MB, ~map.html %.1f MB\n",
+                window->DBGrid1->model()->rowCount(), load, show, last,
+                megabytes(QStringLiteral("~dat.html")), megabytes(QStringLiteral("~map.html")));
     return 0;
 }

@@ -40,6 +40,8 @@ public:
     }
     /// Makes room for this many objects at once (a track knows its point count).
     void reserve(int objects);
+    /// Room for `count` more objects of class T, made ready while they are created.
+    template <class T> void reserveObjects(int count) { m_model.reserveObjects<T>(count); }
     /// Frees every object. Zoom, view, grid and mode stay.
     void clear();
 

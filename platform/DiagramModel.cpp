@@ -12,6 +12,7 @@ DiagramModel::DiagramModel(Diagram *owner, DiagramModelObserver *observer)
 DiagramModel::~DiagramModel() = default;
 
 void DiagramModel::reserve(int objects) {
+    m_prefault.wait();
     const auto n = static_cast<std::size_t>(std::max(0, objects));
     m_records.reserve(n);
     m_objects.reserve(n);
@@ -19,12 +20,14 @@ void DiagramModel::reserve(int objects) {
 }
 
 void DiagramModel::clear() {
+    m_prefault.wait();
     m_pools.clear(); // frees the objects
     m_records.clear();
     m_objects.clear();
     m_order.clear();
     m_staleEntries = 0;
     m_nextZ = 0;
+    m_frontRun = false;
     m_links.clear();
     m_selection.clear();
     m_bounds = {};
@@ -57,6 +60,7 @@ void DiagramModel::initRecord(quint32 id, DiagramKind kind) {
 }
 
 void DiagramModel::registerObject(quint32 id, DiagramObject *object) {
+    settleFrontRun();
     m_objects[id] = object;
     DiagramRecord &r = m_records[id];
     r.z = m_nextZ++;
@@ -70,6 +74,7 @@ void DiagramModel::registerObject(quint32 id, DiagramObject *object) {
 }
 
 DiagramObject *DiagramModel::objectInOrder(int position) const {
+    settleFrontRun();
     if (m_staleEntries > 0)
         compactOrder();
     return m_objects[m_order[static_cast<std::size_t>(position)].id];
@@ -93,7 +98,7 @@ void DiagramModel::renumberOrder() {
     m_nextZ = static_cast<quint32>(m_order.size());
 }
 
-void DiagramModel::bringToFront(quint32 id) {
+void DiagramModel::moveToFront(quint32 id) {
     if (m_order.back().id == id)
         return; // the last entry is always current
     DiagramRecord &r = m_records[id];
@@ -103,7 +108,71 @@ void DiagramModel::bringToFront(quint32 id) {
     // often objects come forward.
     if (++m_staleEntries > m_records.size() || m_nextZ > 0x7fffffffu)
         renumberOrder();
-    m_observer->diagramChanged(id, Change::Order, r.box);
+}
+
+std::size_t DiagramModel::currentFrom(std::size_t position) const {
+    while (position < m_order.size() && !isCurrent(m_order[position]))
+        ++position;
+    return position;
+}
+
+// The run reached the front: every object in it is already in front of all others, in the
+// order it was brought forward. Otherwise the order becomes what moving each at once would
+// have given: a short run gets new entries at the end; for a long one what lies in front of
+// it goes behind it instead, so the order does not grow by the run.
+void DiagramModel::applyFrontRun() const {
+    m_frontRun = false;
+    if (currentFrom(m_runNext) == m_order.size())
+        return;
+    auto *self = const_cast<DiagramModel *>(this);
+    if (m_runNext - m_runFirst <= m_order.size() - m_runNext) {
+        std::vector<quint32> run;
+        for (std::size_t i = m_runFirst; i < m_runNext; ++i)
+            if (isCurrent(m_order[i]))
+                run.push_back(m_order[i].id);
+        for (quint32 id : run)
+            self->moveToFront(id);
+        return;
+    }
+    std::size_t kept = m_runFirst, runEnd = m_runFirst;
+    for (std::size_t i = m_runFirst; i < m_order.size(); ++i) {
+        if (i == m_runNext)
+            runEnd = kept;
+        if (isCurrent(m_order[i]))
+            m_order[kept++] = m_order[i];
+    }
+    m_staleEntries -= m_order.size() - kept;
+    m_order.resize(kept);
+    std::rotate(m_order.begin() + static_cast<std::ptrdiff_t>(m_runFirst),
+                m_order.begin() + static_cast<std::ptrdiff_t>(runEnd), m_order.end());
+    for (std::size_t i = m_runFirst; i < m_order.size(); ++i) {
+        m_order[i].z = self->m_nextZ++;
+        self->m_records[m_order[i].id].z = m_order[i].z;
+    }
+    if (m_nextZ > 0x7fffffffu)
+        self->renumberOrder();
+}
+
+void DiagramModel::bringToFront(quint32 id) {
+    if (m_frontRun) {
+        const std::size_t next = currentFrom(m_runNext);
+        if (next < m_order.size() && m_order[next].id == id) {
+            m_runNext = next + 1;
+            m_observer->diagramChanged(id, Change::Order, m_records[id].box);
+            return;
+        }
+        applyFrontRun();
+    }
+    if (m_order.back().id == id)
+        return; // the last entry is always current
+    // The order is sorted by z: find the object's entry and start a run there.
+    const quint32 z = m_records[id].z;
+    const auto at = std::lower_bound(m_order.begin(), m_order.end(), z,
+                                     [](const OrderEntry &e, quint32 v) { return e.z < v; });
+    m_frontRun = true;
+    m_runFirst = static_cast<std::size_t>(at - m_order.begin());
+    m_runNext = m_runFirst + 1;
+    m_observer->diagramChanged(id, Change::Order, m_records[id].box);
 }
 
 const DiagramPolyline &DiagramModel::polyline(quint32 linkId) const {
@@ -221,6 +290,7 @@ bool DiagramModel::nodeContains(const DiagramRecord &r, double x, double y) cons
 }
 
 DiagramObject *DiagramModel::hitTest(double x, double y, double pixel) const {
+    settleFrontRun();
     if (m_indexDirty) {
         m_index.build(m_records);
         m_indexDirty = false;

@@ -41,6 +41,9 @@ public:
 
     template <class T, class... Args> T *create(Args &&...args);
     void reserve(int objects);
+    /// Room for `count` more objects of class T, backed by memory on another thread while
+    /// the caller creates them: for a build of a million nodes.
+    template <class T> void reserveObjects(int count);
     void clear();
 
     Diagram *owner() const { return m_owner; }
@@ -50,7 +53,10 @@ public:
     /// The object at a position of the drawing order, back to front.
     DiagramObject *objectInOrder(int position) const;
     /// Drawing order with stale entries; skip those for which isCurrent() is false.
-    const LargeVector<OrderEntry> &order() const { return m_order; }
+    const LargeVector<OrderEntry> &order() const {
+        settleFrontRun();
+        return m_order;
+    }
     bool isCurrent(const OrderEntry &e) const { return m_records[e.id].z == e.z; }
     const std::vector<quint32> &links() const { return m_links; }
     const std::vector<quint32> &selection() const { return m_selection; }
@@ -87,6 +93,13 @@ private:
     void registerObject(quint32 id, DiagramObject *object);
     void compactOrder() const;
     void renumberOrder();
+    void moveToFront(quint32 id);
+    std::size_t currentFrom(std::size_t position) const;
+    void settleFrontRun() const {
+        if (m_frontRun)
+            applyFrontRun();
+    }
+    void applyFrontRun() const;
     void styleChanged(quint32 id);
     bool nodeContains(const DiagramRecord &r, double x, double y) const;
 
@@ -98,6 +111,12 @@ private:
     mutable LargeVector<OrderEntry> m_order;
     mutable std::size_t m_staleEntries = 0;
     quint32 m_nextZ = 0;
+    // Objects brought to the front one after the other in the order they already have there
+    // (a repaint of the track brings every node forward): the entries from m_runFirst up to
+    // m_runNext. The order changes only when the run stops short of the front.
+    mutable bool m_frontRun = false;
+    mutable std::size_t m_runFirst = 0;
+    mutable std::size_t m_runNext = 0;
     std::vector<quint32> m_links;
     std::vector<quint32> m_selection;
     int m_minNodeSize = 16;
@@ -106,6 +125,7 @@ private:
     mutable bool m_boundsDirty = false;
     mutable DiagramIndex m_index;
     mutable bool m_indexDirty = false;
+    BackgroundPrefault m_prefault; // last: it ends before the arrays it fills go
 };
 
 template <class T> DiagramPool<T> &DiagramModel::pool() {
@@ -115,6 +135,22 @@ template <class T> DiagramPool<T> &DiagramModel::pool() {
             return static_cast<DiagramPool<T> &>(*entry.second);
     m_pools.emplace_back(type, std::make_unique<DiagramPool<T>>());
     return static_cast<DiagramPool<T> &>(*m_pools.back().second);
+}
+
+template <class T> void DiagramModel::reserveObjects(int count) {
+    m_prefault.wait();
+    const auto n = static_cast<std::size_t>(std::max(0, count));
+    m_records.reserve(m_records.size() + n);
+    m_objects.reserve(m_objects.size() + n);
+    m_order.reserve(m_order.size() + n);
+    std::vector<BackgroundPrefault::Range> ranges{
+        {m_records.data() + m_records.size(), n * sizeof(DiagramRecord)},
+        {m_objects.data() + m_objects.size(), n * sizeof(DiagramObject *)},
+        {m_order.data() + m_order.size(), n * sizeof(OrderEntry)}};
+    const auto objects = pool<T>().reserve(n);
+    if (objects.first)
+        ranges.push_back({objects.first, objects.second});
+    m_prefault.start(std::move(ranges));
 }
 
 template <class T, class... Args> T *DiagramModel::create(Args &&...args) {

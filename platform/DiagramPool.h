@@ -42,10 +42,13 @@ public:
         return object;
     }
 
-    /// Makes room for n more objects in one block.
-    void reserve(std::size_t n) {
-        if (n > 0 && (m_blocks.empty() || m_blocks.back().count == m_blocks.back().capacity))
-            addBlock(n);
+    /// Makes room for n more objects in one block; gives that block's storage and its size in
+    /// bytes, or (nullptr, 0) when no block was added.
+    std::pair<void *, std::size_t> reserve(std::size_t n) {
+        if (n == 0 || (!m_blocks.empty() && m_blocks.back().count < m_blocks.back().capacity))
+            return {nullptr, 0};
+        addBlock(n);
+        return {m_blocks.back().storage, n * sizeof(T)};
     }
 
 private:

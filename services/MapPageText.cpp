@@ -5,11 +5,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QUrl>
 
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <system_error>
 
 // Compiled-in resources of a static library are registered by hand.
@@ -127,27 +129,17 @@ QByteArray CargarPlantillaMapa() {
     return text;
 }
 
-void PuntosToJS(track::TrackDataSet &DataSet, services::PointLines &Lines) {
-    Lines.clear();
-    DataSet.first();
-    DataSet.disableControls();
-    struct Resume {
-        track::TrackDataSet &set;
-        ~Resume() { set.enableControls(); }
-    } resume{DataSet};
+namespace {
 
+constexpr size_t kLongestLine = 10 + 13 + kPointChars + 1 + kPointChars + 3;
+
+/// Hands every point line of the records to `put(line, size)` in record order.
+template <class Put> void forEachPointLine(const track::TrackDataSet &DataSet, Put put) {
     const int count = DataSet.recordCount();
-    if (count == 0)
-        return;
     const int lat = DataSet.fieldIndex(QStringLiteral("lat"));
     const int lon = DataSet.fieldIndex(QStringLiteral("lon"));
-    if (lat < 0)
-        DataSet.fieldByName(QStringLiteral("lat")); // throws the record set's error
-    if (lon < 0)
-        DataSet.fieldByName(QStringLiteral("lon"));
-
-    constexpr size_t kLongestLine = 10 + 13 + kPointChars + 1 + kPointChars + 3;
-    Lines.reserve(size_t(count) * kLongestLine);
+    if (count == 0 || lat < 0 || lon < 0)
+        return;
     const std::string_view first = "          new GLatLng(";
     const std::string_view next = "          ,new GLatLng(";
     bool firstLine = true;
@@ -162,10 +154,72 @@ void PuntosToJS(track::TrackDataSet &DataSet, services::PointLines &Lines) {
         *out++ = ',';
         out = putNumber(out, lonText);
         out = putText(out, ")\r\n");
-        Lines.append(line, size_t(out - line));
+        if (!put(line, size_t(out - line)))
+            return;
         firstLine = false;
     }
+}
+
+void writeBytes(QIODevice &out, const char *data, qint64 size) {
+    if (out.write(data, size) != size)
+        throw platform::Exception(out.errorString());
+}
+
+} // namespace
+
+void services::walkPointRecords(track::TrackDataSet &DataSet) {
+    DataSet.first();
+    DataSet.disableControls();
+    struct Resume {
+        track::TrackDataSet &set;
+        ~Resume() { set.enableControls(); }
+    } resume{DataSet};
+
+    const int count = DataSet.recordCount();
+    if (count == 0)
+        return;
+    if (DataSet.fieldIndex(QStringLiteral("lat")) < 0)
+        DataSet.fieldByName(QStringLiteral("lat")); // throws the record set's error
+    if (DataSet.fieldIndex(QStringLiteral("lon")) < 0)
+        DataSet.fieldByName(QStringLiteral("lon"));
     DataSet.moveTo(count);
+}
+
+void PuntosToJS(track::TrackDataSet &DataSet, services::PointLines &Lines) {
+    Lines.clear();
+    services::walkPointRecords(DataSet);
+    Lines.reserve(size_t(DataSet.recordCount()) * kLongestLine);
+    forEachPointLine(DataSet, [&Lines](const char *line, size_t size) {
+        Lines.append(line, size);
+        return true;
+    });
+}
+
+bool services::PagePoints::isEmpty() const {
+    if (!m_records)
+        return m_text.isEmpty();
+    bool none = true;
+    forEachPointLine(*m_records, [&none](const char *, size_t) { return none = false; });
+    return none;
+}
+
+void services::PagePoints::write(QIODevice &out) const {
+    if (!m_records) {
+        writeBytes(out, m_text.constData(), m_text.size());
+        return;
+    }
+    std::string buffer;
+    constexpr size_t kChunk = size_t(1) << 20;
+    buffer.reserve(kChunk + kLongestLine);
+    forEachPointLine(*m_records, [&](const char *line, size_t size) {
+        buffer.append(line, size);
+        if (buffer.size() >= kChunk) {
+            writeBytes(out, buffer.data(), qint64(buffer.size()));
+            buffer.clear();
+        }
+        return true;
+    });
+    writeBytes(out, buffer.data(), qint64(buffer.size()));
 }
 
 namespace services {
@@ -276,19 +330,33 @@ bool ReemplazarVentana(PageLines &lines) {
     return true;
 }
 
-void writePageFile(const QString &fileName, const PageLines &lines) {
+namespace {
+
+// Writes the lines, each followed by CR LF; the line at `pointsLine` is the point lines.
+void writeLines(const QString &fileName, const PageLines &lines, int pointsLine,
+                const PagePoints &points) {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw PageFileError(file.errorString());
-    for (const QByteArray &line : lines)
-        if (file.write(line) != line.size() || file.write("\r\n", 2) != 2)
-            throw platform::Exception(file.errorString());
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i == pointsLine)
+            points.write(file);
+        else
+            writeBytes(file, lines.at(i).constData(), lines.at(i).size());
+        writeBytes(file, "\r\n", 2);
+    }
     if (!file.flush())
         throw platform::Exception(file.errorString());
 }
 
+} // namespace
+
+void writePageFile(const QString &fileName, const PageLines &lines) {
+    writeLines(fileName, lines, -1, QByteArray());
+}
+
 QString writeMapPage(const QString &cacheFolder, PageLines lines, const QStringList &controls,
-                     const QString &mapType, const QByteArray &points) {
+                     const QString &mapType, const PagePoints &points) {
     const QString working = cacheFolder + QStringLiteral("~dat.html");
     if (ReemplazarTamanyo(lines))
         writePageFile(working, lines);
@@ -296,18 +364,22 @@ QString writeMapPage(const QString &cacheFolder, PageLines lines, const QStringL
         writePageFile(working, lines);
     if (ReemplazarTipoMapa(lines, mapType))
         writePageFile(working, lines);
-    ReemplazarTrack(lines, points);
+    // The point lines go in after the marker's comment and the line that opens the polyline.
+    const int marker = findMarker(lines, "//##TRACK##");
+    ReemplazarTrack(lines, QByteArray());
+    const int pointsLine = marker < 0 ? -1 : marker + 2;
     const QString finished = cacheFolder + QStringLiteral("~map.html");
     if (ReemplazarVentana(lines)) {
-        writePageFile(working, lines);
+        writeLines(working, lines, pointsLine, points);
         // The same text again: the system copies it without passing it through the program.
         std::error_code error;
         std::filesystem::copy_file(working.toStdString(), finished.toStdString(),
                                    std::filesystem::copy_options::overwrite_existing, error);
         if (error)
-            writePageFile(finished, lines); // reports what is wrong in its own words
+            writeLines(finished, lines, pointsLine,
+                       points); // reports what is wrong in its own words
     } else {
-        writePageFile(finished, lines);
+        writeLines(finished, lines, pointsLine, points);
     }
     return QFileInfo(working).absoluteFilePath();
 }

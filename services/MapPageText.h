@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+class QIODevice;
+
 namespace track {
 class TrackDataSet;
 } // namespace track
@@ -34,6 +36,27 @@ private:
     track::BulkArray<char> m_bytes;
 };
 
+/// The point lines a page file gets: a text made by PuntosToJS, or the record set itself,
+/// whose lines are then made while the file is written. A track of millions of points makes
+/// tens of megabytes of lines, which need not be held whole on their way to the file.
+class PagePoints {
+public:
+    PagePoints(const QByteArray &text) : m_text(text) {} // NOLINT: a text converts
+    PagePoints(const char *text) : m_text(text) {}       // NOLINT
+    /// The records' "lat" and "lon" fields must exist (PuntosToJS checks them); the records
+    /// must not change while the page is written.
+    explicit PagePoints(const track::TrackDataSet &records) : m_records(&records) {}
+
+    /// True when no point line would be written.
+    bool isEmpty() const;
+    /// Writes the lines; throws platform::Exception when the device fails.
+    void write(QIODevice &out) const;
+
+private:
+    QByteArray m_text;
+    const track::TrackDataSet *m_records = nullptr;
+};
+
 } // namespace services
 
 /// Looks through the program's resource modules (its compiled-in resources) for a resource
@@ -51,6 +74,13 @@ QByteArray CargarPlantillaMapa();
 /// reach the page's script; leading zeros, which the script would read as octal, are dropped.
 /// The cursor is left after the last record; the bound controls are not told of each move.
 void PuntosToJS(track::TrackDataSet &DataSet, services::PointLines &Lines);
+
+namespace services {
+/// What PuntosToJS does to the record set without making the text: checks its fields
+/// (throwing the record set's error) and leaves the cursor after the last record without
+/// telling the bound controls of each move.
+void walkPointRecords(track::TrackDataSet &DataSet);
+} // namespace services
 
 namespace services {
 
@@ -91,6 +121,6 @@ void writePageFile(const QString &fileName, const PageLines &lines);
 /// after each step that writes it, then "~map.html" (copied by the system when "~dat.html"
 /// already holds the finished page); gives the full path of "~dat.html".
 QString writeMapPage(const QString &cacheFolder, PageLines lines, const QStringList &controls,
-                     const QString &mapType, const QByteArray &points);
+                     const QString &mapType, const PagePoints &points);
 
 } // namespace services

@@ -81,39 +81,53 @@ double DiferenciaHoraria() {
 
 namespace {
 
+// The parser reads UTF-16 or UTF-8 text alike: everything it accepts is ASCII.
+char16_t charAt(const QString &text, int pos) {
+    return text.at(pos).unicode();
+}
+char16_t charAt(std::string_view text, int pos) {
+    return static_cast<unsigned char>(text[static_cast<size_t>(pos)]);
+}
+int sizeOf(const QString &text) {
+    return int(text.size());
+}
+int sizeOf(std::string_view text) {
+    return int(text.size());
+}
+
 // Reads exactly `count` digits at `pos`; false when they are not there.
-bool readDigits(const QString &text, int &pos, int count, int &value) {
-    if (pos + count > text.size())
+template <class Text> bool readDigits(const Text &text, int &pos, int count, int &value) {
+    if (pos + count > sizeOf(text))
         return false;
     value = 0;
     for (int i = 0; i < count; ++i) {
-        const QChar c = text.at(pos + i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+        const char16_t c = charAt(text, pos + i);
+        if (c < '0' || c > '9')
             return false;
-        value = value * 10 + (c.unicode() - '0');
+        value = value * 10 + (c - '0');
     }
     pos += count;
     return true;
 }
 
-bool expect(const QString &text, int &pos, char c) {
-    if (pos >= text.size() || text.at(pos) != QLatin1Char(c))
+template <class Text> bool expect(const Text &text, int &pos, char c) {
+    if (pos >= sizeOf(text) || charAt(text, pos) != char16_t(c))
         return false;
     ++pos;
     return true;
 }
 
 // Minutes east of UTC written in the text, or false when the zone is malformed.
-bool readZone(const QString &text, int &pos, int &zoneMinutes) {
+template <class Text> bool readZone(const Text &text, int &pos, int &zoneMinutes) {
     zoneMinutes = 0;
-    if (pos == text.size())
+    if (pos == sizeOf(text))
         return true;
-    if (text.at(pos) == QLatin1Char('Z')) {
+    if (charAt(text, pos) == 'Z') {
         ++pos;
         return true;
     }
-    const QChar sign = text.at(pos);
-    if (sign != QLatin1Char('+') && sign != QLatin1Char('-'))
+    const char16_t sign = charAt(text, pos);
+    if (sign != '+' && sign != '-')
         return false;
     ++pos;
     int hours = 0, minutes = 0;
@@ -121,18 +135,13 @@ bool readZone(const QString &text, int &pos, int &zoneMinutes) {
         !readDigits(text, pos, 2, minutes) || hours > 14 || minutes > 59 ||
         (hours == 14 && minutes > 0))
         return false;
-    zoneMinutes = (hours * 60 + minutes) * (sign == QLatin1Char('-') ? -1 : 1);
+    zoneMinutes = (hours * 60 + minutes) * (sign == '-' ? -1 : 1);
     return true;
 }
 
-} // namespace
-
-TDateTime XMLToFechaHora(const QString &text) {
-    return XMLToFechaHora(text, DiferenciaHoraria());
-}
-
-TDateTime XMLToFechaHora(const QString &text, double zoneOffset) {
-    if (text.isEmpty())
+template <class Text> TDateTime readXmlDateTime(const Text &text, double zoneOffset) {
+    const int size = sizeOf(text);
+    if (size == 0)
         return 0;
     int pos = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, zone = 0;
@@ -141,22 +150,21 @@ TDateTime XMLToFechaHora(const QString &text, double zoneOffset) {
         !readDigits(text, pos, 2, month) || !expect(text, pos, '-') ||
         !readDigits(text, pos, 2, day))
         return 0;
-    if (pos < text.size() && text.at(pos) == QLatin1Char('T')) {
+    if (pos < size && charAt(text, pos) == 'T') {
         ++pos;
         if (!readDigits(text, pos, 2, hour) || !expect(text, pos, ':') ||
             !readDigits(text, pos, 2, minute) || !expect(text, pos, ':') ||
             !readDigits(text, pos, 2, second))
             return 0;
-        if (pos < text.size() && text.at(pos) == QLatin1Char('.')) {
+        if (pos < size && charAt(text, pos) == '.') {
             ++pos;
             // A fraction cut to its dot (as files written by a narrower field hold it) still
             // reads as whole seconds.
-            while (pos < text.size() && text.at(pos) >= QLatin1Char('0') &&
-                   text.at(pos) <= QLatin1Char('9'))
-                fraction |= text.at(pos++) != QLatin1Char('0');
+            while (pos < size && charAt(text, pos) >= '0' && charAt(text, pos) <= '9')
+                fraction |= charAt(text, pos++) != '0';
         }
     }
-    if (!readZone(text, pos, zone) || pos != text.size())
+    if (!readZone(text, pos, zone) || pos != size)
         return 0;
     // 24:00:00 is the end of the day, the instant the next day begins.
     const bool endOfDay = hour == 24 && minute == 0 && second == 0 && !fraction;
@@ -166,4 +174,18 @@ TDateTime XMLToFechaHora(const QString &text, double zoneOffset) {
     const TDateTime utc = track::encodeDate(year, month, day) +
                           track::encodeTime(hour, minute, second) - zone / 1440.0;
     return utc + zoneOffset;
+}
+
+} // namespace
+
+TDateTime XMLToFechaHora(const QString &text) {
+    return XMLToFechaHora(text, DiferenciaHoraria());
+}
+
+TDateTime XMLToFechaHora(const QString &text, double zoneOffset) {
+    return readXmlDateTime(text, zoneOffset);
+}
+
+TDateTime XMLToFechaHora(std::string_view utf8, double zoneOffset) {
+    return readXmlDateTime(utf8, zoneOffset);
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 /// The program folder, ending with "/"; worked out anew on every call.
 QString DirAplicacion();
 
@@ -40,3 +42,5 @@ double DiferenciaHoraria();
 TDateTime XMLToFechaHora(const QString &text);
 /// The same with the local offset given, in days, for reading many times at once.
 TDateTime XMLToFechaHora(const QString &text, double zoneOffset);
+/// The same read from UTF-8 bytes.
+TDateTime XMLToFechaHora(std::string_view utf8, double zoneOffset);

@@ -21,8 +21,8 @@ TrackDataSet::~TrackDataSet() {
 TrackDataSet::TrackDataSet(const TrackDataSet &other)
     : m_name(other.m_name), m_fields(other.m_fields), m_column(other.m_column),
       m_getText(other.m_getText), m_columnCount(other.m_columnCount), m_rows(other.m_rows),
-      m_bytes(other.m_bytes), m_active(other.m_active), m_recNo(other.m_recNo),
-      m_viewBase(other.m_viewBase), m_viewCount(other.m_viewCount) {
+      m_stored(other.m_stored), m_bytes(other.m_bytes), m_active(other.m_active),
+      m_recNo(other.m_recNo), m_viewBase(other.m_viewBase), m_viewCount(other.m_viewCount) {
     refreshView();
 }
 
@@ -35,6 +35,7 @@ TrackDataSet &TrackDataSet::operator=(const TrackDataSet &other) {
     m_getText = other.m_getText;
     m_columnCount = other.m_columnCount;
     m_rows = other.m_rows;
+    m_stored = other.m_stored;
     m_bytes = other.m_bytes;
     m_active = other.m_active;
     m_recNo = other.m_recNo;
@@ -106,6 +107,7 @@ void TrackDataSet::close() {
 
 void TrackDataSet::clearStorage() {
     m_rows.clear();
+    m_stored = 0;
     m_bytes.clear();
     m_recNo = 0;
 }
@@ -127,6 +129,7 @@ void TrackDataSet::emptyDataSet() {
         const size_t width = static_cast<size_t>(m_columnCount);
         m_rows.erase(static_cast<size_t>(m_viewBase) * width,
                      static_cast<size_t>(m_viewCount) * width);
+        m_stored -= m_viewCount;
         const int column = m_master->m_column[m_masterField];
         const int removed = m_viewCount;
         for (size_t r = 0; r < m_master->m_rows.size(); r += m_master->m_columnCount) {
@@ -145,7 +148,7 @@ void TrackDataSet::emptyDataSet() {
 }
 
 int TrackDataSet::storedRecordCount() const {
-    return m_columnCount == 0 ? 0 : static_cast<int>(m_rows.size() / m_columnCount);
+    return m_stored;
 }
 
 void TrackDataSet::storedRangeOf(int masterRecord, int &begin, int &count) const {
@@ -220,7 +223,8 @@ const TrackDataSet::Span *TrackDataSet::span(int record, int field) const {
 }
 
 std::string_view TrackDataSet::valueView(int record, int field) const {
-    if (record < 0 || record >= m_viewCount || m_fields.value(field).kind == FieldKind::DataSet)
+    if (record < 0 || record >= m_viewCount || field < 0 || field >= m_fields.size() ||
+        m_fields[field].kind == FieldKind::DataSet)
         return {};
     const Span *s = span(m_viewBase + record, field);
     if (!s)
@@ -303,6 +307,7 @@ int TrackDataSet::appendEmptyRecord() {
     if (m_columnCount == 0)
         throw platform::Exception(QStringLiteral("%1: no stored fields").arg(m_name));
     m_rows.resize(m_rows.size() + m_columnCount);
+    ++m_stored;
     refreshView();
     for (TrackDataSet *detail : m_details)
         detail->refreshView();

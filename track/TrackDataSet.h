@@ -164,6 +164,7 @@ private:
     std::vector<GetTextHandler> m_getText;
     int m_columnCount = 0;
     BulkArray<Span> m_rows; // stored records x stored columns
+    int m_stored = 0;       // stored records: m_rows.size() / m_columnCount
     BulkArray<char> m_bytes;
     bool m_active = false;
     int m_recNo = 0;

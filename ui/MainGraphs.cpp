@@ -209,8 +209,9 @@ void TFMain::PintarPerfil() {
     int count = 0;
     track::TrackDataSet &points = FormData->cdsPoints;
     const int ele = points.fieldIndex(QStringLiteral("ele"));
-    for (int i = 0; i < ProfileChart::SeriesCount; ++i)
-        dbchtPerfil->series(i).reserve(points.recordCount());
+    // Both series show the same values: the line series shares the area's.
+    ProfileSeries &values = dbchtPerfil->series(0);
+    values.reserve(points.recordCount());
     // Read by position so the point table hears of one move, not of one per point; the
     // cursor ends where a walk over the records would leave it.
     points.first();
@@ -225,13 +226,14 @@ void TFMain::PintarPerfil() {
             const double e = elevations.next(eleText(record));
             if (e >= highest)
                 highest = e;
-            dbchtPerfil->series(0).add(e);
-            dbchtPerfil->series(1).add(e);
+            values.add(e);
         }
     } catch (...) {
+        dbchtPerfil->series(1).shareValues(values);
         points.moveTo(record);
         throw;
     }
+    dbchtPerfil->series(1).shareValues(values);
     points.moveTo(records);
     dbchtPerfil->setLeftAutomatic(false);
     dbchtPerfil->setLeftMaximum(highest * 1.2);

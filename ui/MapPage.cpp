@@ -49,7 +49,8 @@ QString mapSettingsScript() {
         .arg(QString::fromUtf8(QJsonDocument(tiles).toJson(QJsonDocument::Compact)));
 }
 
-void MostrarMapa(platform::WebView &Browser, const QString &MapType, const QByteArray &Points) {
+void MostrarMapa(platform::WebView &Browser, const QString &MapType,
+                 const services::PagePoints &Points) {
     const QStringList controls{QStringLiteral("GLargeMapControl"),
                                QStringLiteral("GMapTypeControl")};
     if (Points.isEmpty())
@@ -58,7 +59,7 @@ void MostrarMapa(platform::WebView &Browser, const QString &MapType, const QByte
 }
 
 void GenerarMapa(platform::WebView &Browser, const QStringList &Controls, const QString &MapType,
-                 const QByteArray &Points) {
+                 const services::PagePoints &Points) {
     services::PageLines lines;
     try {
         lines = services::splitLines(CargarPlantillaMapa());
@@ -93,10 +94,12 @@ void TFMain::CargarGoogleMaps() {
         int index;
         ~Restore() { pages->setCurrentIndex(index); }
     } restore{pcCentral, remembered};
-    services::PointLines points;
-    if (track::TrackDataSet *records = pointsDataSet())
-        PuntosToJS(*records, points);
-    MostrarMapa(*wbMapaGoogle, QStringLiteral("G_PHYSICAL_MAP"), points.text());
+    track::TrackDataSet *records = pointsDataSet();
+    if (!records)
+        return;
+    // The page file gets its point lines straight from the records.
+    services::walkPointRecords(*records);
+    MostrarMapa(*wbMapaGoogle, QStringLiteral("G_PHYSICAL_MAP"), services::PagePoints(*records));
 }
 
 void TFMain::wbMapaGoogleDocumentComplete(const QUrl &URL) {

@@ -1,5 +1,6 @@
 #include "ui/ProfileChart.h"
 
+#include "platform/LargeAllocator.h"
 #include "platform/TextSlot.h"
 
 #include <QAreaSeries>
@@ -14,8 +15,20 @@
 #include <algorithm>
 
 void ProfileSeries::clear() {
-    m_values.clear();
+    m_values = std::make_shared<std::vector<double>>();
     m_labels.clear();
+}
+
+std::vector<double> &ProfileSeries::own() {
+    if (m_values.use_count() > 1)
+        m_values = std::make_shared<std::vector<double>>(*m_values);
+    return *m_values;
+}
+
+void ProfileSeries::reserve(int count) {
+    std::vector<double> &values = own();
+    values.reserve(std::size_t(std::max(count, 0)));
+    platform::adviseHugePages(values.data(), values.capacity() * sizeof(double));
 }
 
 QString ProfileSeries::label(int index) const {
@@ -121,22 +134,29 @@ void ProfileChart::setSeriesActive(int index, bool active) {
 
 void ProfileChart::refresh() {
     const int buckets = std::max(64, width());
+    // The load fills both series with the same values: they are gone over once then.
+    const bool same = &m_series[1].values() == &m_series[0].values() ||
+                      m_series[1].values() == m_series[0].values();
     double lowest = 0, highest = 0;
     bool any = false;
-    for (const ProfileSeries &s : m_series)
+    for (const ProfileSeries &s : m_series) {
         if (s.count() > 0) {
             const auto [lo, hi] = std::minmax_element(s.values().begin(), s.values().end());
             lowest = any ? std::min(lowest, *lo) : *lo;
             highest = any ? std::max(highest, *hi) : *hi;
             any = true;
         }
+        if (same)
+            break;
+    }
     refreshAxes(lowest, highest);
     const double base = m_left->min();
     const int last = std::max(m_series[0].count() - 1, 0);
-    m_areaUpper->replace(reduceMinMax(m_series[0].values(), buckets));
+    const QList<QPointF> upper = reduceMinMax(m_series[0].values(), buckets);
+    m_areaUpper->replace(upper);
     m_areaLower->replace(m_series[0].count() ? QList<QPointF>{{0, base}, {double(last), base}}
                                              : QList<QPointF>{});
-    m_line->replace(reduceMinMax(m_series[1].values(), buckets));
+    m_line->replace(same ? upper : reduceMinMax(m_series[1].values(), buckets));
 }
 
 void ProfileChart::refreshAxes(double lowest, double highest) {

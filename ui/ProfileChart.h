@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -23,11 +24,14 @@ class QValueAxis;
 class ProfileSeries {
 public:
     void clear();
-    void reserve(int count) { m_values.reserve(std::size_t(count)); }
-    void add(double value) { m_values.push_back(value); }
-    int count() const { return int(m_values.size()); }
-    double value(int index) const { return m_values.at(std::size_t(index)); }
-    const std::vector<double> &values() const { return m_values; }
+    void reserve(int count);
+    void add(double value) { own().push_back(value); }
+    int count() const { return int(m_values->size()); }
+    double value(int index) const { return m_values->at(std::size_t(index)); }
+    const std::vector<double> &values() const { return *m_values; }
+    /// Takes the values of `other`, shared with it until either series changes: the
+    /// profile's two series hold the same values, a million of them for a long track.
+    void shareValues(const ProfileSeries &other) { m_values = other.m_values; }
     /// A later text for the same point replaces the earlier one.
     void setLabel(int index, const QString &text) { m_labels[index] = text; }
     /// Empty for a point without text.
@@ -35,7 +39,9 @@ public:
     const std::map<int, QString> &labels() const { return m_labels; }
 
 private:
-    std::vector<double> m_values;
+    std::vector<double> &own();
+
+    std::shared_ptr<std::vector<double>> m_values = std::make_shared<std::vector<double>>();
     std::map<int, QString> m_labels;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/ColorBox.h"
 #include "platform/Diagram.h"
 #include "platform/FormatSettings.h"
+#include "platform/LargeAllocator.h"
 #include "track/FormData.h"
 #include "track/Procedures.h"
 #include "track/RouteStatistics.h"
@@ -71,8 +72,7 @@ struct PointColumns {
 };
 
 TDateTime readTime(const track::TrackDataSet &points, int field, double zoneOffset) {
-    const std::string_view v = points.valueView(points.recNo(), field);
-    return XMLToFechaHora(QString::fromUtf8(v.data(), int(v.size())), zoneOffset);
+    return XMLToFechaHora(points.valueView(points.recNo(), field), zoneOffset);
 }
 
 double readNumber(const track::TrackDataSet &points, int field) {
@@ -130,6 +130,9 @@ void TFMain::CrearGraficoRuta() {
         const PointColumns column(points);
         const int count = points.recordCount();
         sgTrack->reserve(2 * count + 2);
+        sgTrack->reserveObjects<TTrackNode>(count);
+        pList->reserve(count);
+        platform::adviseHugePages(pList->data(), std::size_t(pList->capacity()) * sizeof(void *));
 
         liRuta = sgTrack->create<platform::DiagramLink>();
         liRuta->setOption(platform::DiagramOption::Selectable, false);
@@ -143,11 +146,16 @@ void TFMain::CrearGraficoRuta() {
         pbarMain->setMaximum(std::max(1, 2 * count)); // a range of 0 is a busy animation
         BuildProgress progress(pbarMain);
 
+        // The coordinates read for the bounds are kept for the nodes, which need the bounds.
         track::RouteBounds bounds;
+        platform::LargeVector<double> coordinates;
+        coordinates.reserve(2 * std::size_t(count));
         while (!points.eof()) {
             const double latitude = readCoordinate(points, column.lat, true);
             const double longitude = readCoordinate(points, column.lon, false);
             bounds.add(track::escalarCoordenada(latitude), track::escalarCoordenada(longitude));
+            coordinates.push_back(latitude);
+            coordinates.push_back(longitude);
             points.next();
             progress.step();
         }
@@ -173,8 +181,8 @@ void TFMain::CrearGraficoRuta() {
         while (!points.eof()) {
             const TDateTime time = readTime(points, column.time, zoneOffset);
             const double elevation = elevations.next(eleText(points.recNo()));
-            const double latitude = readNumber(points, column.lat);
-            const double longitude = readNumber(points, column.lon);
+            const double latitude = coordinates[2 * std::size_t(points.recNo())];
+            const double longitude = coordinates[2 * std::size_t(points.recNo()) + 1];
             const track::PointStatistics p = stats.add(latitude, longitude, elevation, time);
             const QPoint at(bounds.x(track::escalarCoordenada(longitude)),
                             bounds.y(track::escalarCoordenada(latitude)));

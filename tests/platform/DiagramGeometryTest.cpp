@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
 #include <ostream>
 #include <random>
+#include <vector>
 
 // Readable failures: QRect as (x, y, width x height).
 inline void PrintTo(const QRect &r, std::ostream *os) {
@@ -258,6 +260,66 @@ TEST_F(DiagramGeometry, ObjectsByPositionFollowTheDrawingOrder) {
     int i = 0;
     for (DiagramObject *e : expected)
         EXPECT_EQ(d.object(i++), e);
+}
+
+// Bringing forward a run of objects in the order they already have is how a repaint of the
+// track goes over its nodes; the drawing order must be the same as after each move at once,
+// whether the run reaches the front or not, is read half-way, or meets a new object.
+TEST_F(DiagramGeometry, RunsBroughtForwardInTheirOrderKeepTheDrawingOrder) {
+    std::vector<DiagramObject *> expected;
+    for (int i = 0; i < 12; ++i)
+        expected.push_back(node<EllipticNode>(0, 0, 4, 4));
+    std::mt19937 random(5);
+    const auto check = [&](int round) {
+        ASSERT_EQ(d.objectCount(), int(expected.size()));
+        for (int i = 0; i < int(expected.size()); ++i)
+            ASSERT_EQ(d.object(i), expected[std::size_t(i)]) << "round " << round << ", " << i;
+        ASSERT_EQ(at(2, 2), expected.back()) << "round " << round;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t first = random() % expected.size();
+        const bool toTheEnd = random() % 2 == 0;
+        const std::size_t last =
+            toTheEnd ? expected.size() : first + random() % (expected.size() - first);
+        const std::vector<DiagramObject *> run(expected.begin() + long(first),
+                                               expected.begin() + long(last));
+        for (std::size_t k = 0; k < run.size(); ++k) {
+            run[k]->bringToFront();
+            expected.erase(std::find(expected.begin(), expected.end(), run[k]));
+            expected.push_back(run[k]);
+            if (random() % 16 == 0)
+                check(round); // read half-way
+            if (random() % 32 == 0)
+                expected.push_back(node<EllipticNode>(0, 0, 4, 4));
+        }
+        if (round % 5 == 0)
+            check(round);
+    }
+    check(-1);
+}
+
+// Room made for many nodes at once is backed on another thread while they are created; a
+// clear or a second build may come while that thread still runs.
+TEST_F(DiagramGeometry, NodesCreatedInReservedRoomAreLikeAnyOthers) {
+    for (int round = 0; round < 3; ++round) {
+        d.reserve(200000);
+        d.reserveObjects<EllipticNode>(200000);
+        if (round == 1) {
+            d.clear(); // while the room is still being made ready
+            continue;
+        }
+        std::vector<EllipticNode *> nodes;
+        for (int i = 0; i < 200000; ++i) {
+            nodes.push_back(d.create<EllipticNode>());
+            nodes.back()->setBounds(i, 0, 20, 20);
+        }
+        ASSERT_EQ(d.objectCount(), 200000);
+        for (int i : {0, 1, 99999, 199999}) {
+            EXPECT_EQ(d.object(i), nodes[std::size_t(i)]);
+            EXPECT_EQ(nodes[std::size_t(i)]->bounds(), QRect(i, 0, 20, 20));
+        }
+        d.clear();
+    }
 }
 
 TEST_F(DiagramGeometry, NewObjectsHaveTheDocumentedDefaults) {

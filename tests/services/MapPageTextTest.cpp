@@ -7,7 +7,9 @@
 #include "platform/ProgramFolder.h"
 #include "track/TrackDataSet.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,13 @@ TEST_F(MapPageText, GoldenPageFromASmallTrack) {
     EXPECT_EQ(working, QDir(cache()).absoluteFilePath(QStringLiteral("~dat.html")));
     const QByteArray page = testsupport::readBytes(cache() + QStringLiteral("~map.html"));
     EXPECT_TRUE(testsupport::matchesGolden(page, TEST_DATA_DIR "/map-page.html"));
+    EXPECT_EQ(testsupport::readBytes(working), page);
+
+    // The load writes the point lines straight from the records: the same files.
+    ASSERT_TRUE(QFile::remove(working) && QFile::remove(cache() + QStringLiteral("~map.html")));
+    services::writeMapPage(cache(), services::splitLines(CargarPlantillaMapa()), kControls,
+                           QStringLiteral("G_PHYSICAL_MAP"), services::PagePoints(m_points));
+    EXPECT_EQ(testsupport::readBytes(cache() + QStringLiteral("~map.html")), page);
     EXPECT_EQ(testsupport::readBytes(working), page);
 }
 
@@ -193,7 +202,29 @@ TEST_F(MapPageText, PointLinesAndWhatTheyLeaveOut) {
         EXPECT_EQ(points(), QByteArray(c.text)) << c.text;
         EXPECT_TRUE(m_points.eof());
         EXPECT_FALSE(m_points.controlsDisabled());
+        const services::PagePoints fromRecords(m_points);
+        QBuffer written;
+        written.open(QIODevice::WriteOnly);
+        fromRecords.write(written);
+        EXPECT_EQ(written.data(), QByteArray(c.text)) << c.text;
+        EXPECT_EQ(fromRecords.isEmpty(), QByteArray(c.text).isEmpty()) << c.text;
     }
+}
+
+// Lines made while the file is written pass through a buffer of their own: past its size
+// nothing may be lost or doubled where it is emptied.
+TEST_F(MapPageText, PointLinesFromTheRecordsMatchTheTextBeyondOneBuffer) {
+    for (int i = 0; i < 60000; ++i) {
+        const QByteArray lat = QByteArray::number(40 + i / 100000.0, 'f', 6);
+        const QByteArray lon = QByteArray::number(-3 - i / 70000.0, 'f', 6);
+        add(lat.constData(), lon.constData());
+    }
+    const QByteArray text = points();
+    ASSERT_GT(text.size(), 2 << 20);
+    QBuffer written;
+    written.open(QIODevice::WriteOnly);
+    services::PagePoints(m_points).write(written);
+    EXPECT_TRUE(written.data() == text);
 }
 
 TEST_F(MapPageText, PointsWithoutALatitudeFieldRaiseTheRecordSetError) {

@@ -80,6 +80,15 @@ TEST_F(LocalZone, XmlDateTimeBecomesLocalTimeWithTheOffsetInForceNow) {
         setZone(c.zone);
         EXPECT_NEAR(XMLToFechaHora(QString::fromLatin1(c.text)), c.expected, 1e-9)
             << c.zone << " " << c.text;
+        // The diagram reads the stored UTF-8 bytes: the same instant, to the bit.
+        EXPECT_EQ(XMLToFechaHora(std::string_view(c.text), DiferenciaHoraria()),
+                  XMLToFechaHora(QString::fromLatin1(c.text)))
+            << c.zone << " " << c.text;
+    }
+    // Non-ASCII where a digit or a separator belongs is refused in both forms.
+    for (const char *text : {"2010-12-05T10:00:00\xc2\xa0", "2010-12-05T1\xd9\xa0:00:00Z"}) {
+        EXPECT_EQ(XMLToFechaHora(std::string_view(text), 0), 0) << text;
+        EXPECT_EQ(XMLToFechaHora(QString::fromUtf8(text), 0), 0) << text;
     }
 }
 

@@ -241,6 +241,10 @@ TEST_F(ProfileTest, BothSeriesHoldTheElevationsAndTheLeftAxisEndsAboveTheHighest
     EXPECT_TRUE(m_form.cdsPoints.eof());
     EXPECT_EQ(w.dbchtPerfil->lineSeries()->count(), 3);
     EXPECT_EQ(w.dbchtPerfil->areaSeries()->upperSeries()->count(), 3);
+    // The series share their values, but each stays a series of its own.
+    w.dbchtPerfil->series(1).add(7);
+    EXPECT_EQ(w.dbchtPerfil->series(0).values(), (std::vector<double>{812.5, 1000, -3}));
+    EXPECT_EQ(w.dbchtPerfil->series(1).count(), 4);
 }
 
 TEST_F(ProfileTest, AllNegativeElevationsKeepTheLeftMaximumAtZero) {
