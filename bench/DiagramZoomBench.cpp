@@ -4,7 +4,7 @@
 // per depth and how far the diagram point under the pointer moved. Offscreen; not run by CI.
 //
 //   diagram_zoom_bench [--points N] [--file TRACK.gpx] [--runs R] [--long-line-limit V]
-//                      [--only lines|points] [--depth FACTOR]
+//                      [--only lines|points] [--depth FACTOR] [--node-culling 0|1]
 // (--long-line-limit 0 strokes every line whole, as the diagram did before it cut long lines
 // into pieces)
 
@@ -94,7 +94,7 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    int points = 1000000, runs = 5, longLineLimit = -1;
+    int points = 1000000, runs = 5, longLineLimit = -1, nodeCulling = 1;
     QString track, style;
     int depth = 0;
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -104,6 +104,8 @@ int main(int argc, char **argv) {
             track = args[i + 1];
         else if (args[i] == QLatin1String("--long-line-limit"))
             longLineLimit = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--node-culling"))
+            nodeCulling = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--depth"))
             depth = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--only"))
@@ -125,6 +127,7 @@ int main(int argc, char **argv) {
     platform::Diagram *d = window->sgTrack;
     if (longLineLimit >= 0)
         d->setLongLineLimit(longLineLimit);
+    d->setNodeCulling(nodeCulling != 0);
     std::printf("%d points, diagram %dx%d, line width %d units\n", int(window->pList->size()),
                 d->width(), d->height(), window->liRuta->penWidth());
     std::printf("%-7s %7s %7s | %9s %9s %8s | %s\n", "style", "zoom", "x fit", "notch up",

@@ -110,6 +110,7 @@ QRect Diagram::deviceRect(const DiagramRecord &r, const DiagramBox &box) const {
 }
 
 void Diagram::diagramChanged(quint32 id, Change change, const DiagramBox &before) {
+    m_chunks.invalidate();
     switch (change) {
     case Change::Cleared:
         m_hover = nullptr;
@@ -145,6 +146,8 @@ void Diagram::paintEvent(QPaintEvent *event) {
         DiagramRenderer::drawGrid(painter, viewTransform(), clip, m_background);
     DiagramRenderer renderer(m_model, viewTransform(), painter, clip, m_mask);
     renderer.setLongLineLimit(m_longLineLimit);
+    renderer.setNodeCulling(m_nodeCulling);
+    renderer.setOrderChunks(&m_chunks);
     const bool whole = clip.contains(rect());
     if (!whole)
         renderer.keepRasteredLinks(m_rasteredLinks);
@@ -155,6 +158,11 @@ void Diagram::paintEvent(QPaintEvent *event) {
 
 void Diagram::setLongLineLimit(int vertices) {
     m_longLineLimit = vertices > 0 ? vertices : std::numeric_limits<int>::max();
+    repaintAll();
+}
+
+void Diagram::setNodeCulling(bool on) {
+    m_nodeCulling = on;
     repaintAll();
 }
 
@@ -276,6 +284,8 @@ void Diagram::drawGraph(QPainter &painter, const QRect &target) const {
     DiagramPixelMask mask;
     DiagramRenderer renderer(m_model, t, painter, target, mask);
     renderer.setLongLineLimit(m_longLineLimit);
+    renderer.setNodeCulling(m_nodeCulling);
+    renderer.setOrderChunks(&m_chunks);
     renderer.draw();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/DiagramModel.h"
 #include "platform/DiagramObjects.h"
+#include "platform/DiagramOrderChunks.h"
 #include "platform/DiagramPixelMask.h"
 #include "platform/DiagramTypes.h"
 
@@ -99,6 +100,9 @@ public:
     /// to anti-aliasing; 0 or less strokes every line whole.
     int longLineLimit() const { return m_longLineLimit; }
     void setLongLineLimit(int vertices);
+    /// Nodes that nodes in front of them paint over are left out; the picture is the same.
+    bool nodeCulling() const { return m_nodeCulling; }
+    void setNodeCulling(bool on);
 
     QSize sizeHint() const override { return {400, 300}; }
 
@@ -162,8 +166,10 @@ private:
     QRect m_dragNodeStart;
 
     int m_longLineLimit;
+    bool m_nodeCulling = true;
     std::vector<quint32> m_rasteredLinks; // at the last paint of the whole view
     mutable DiagramPixelMask m_mask;
+    mutable DiagramOrderChunks m_chunks;
 };
 
 } // namespace platform

@@ -14,9 +14,7 @@ namespace platform {
 
 namespace {
 
-constexpr double DotLimit = 1.5;    // pixels: smaller nodes become one pixel
-constexpr double SquareLimit = 4.0; // pixels: smaller nodes become filled squares
-constexpr int HandleSize = 5;       // pixels
+constexpr int HandleSize = 5; // pixels
 // The pixel mask reaches this far beyond the clip, so that a node partly inside is skipped or
 // drawn alike whether the whole view or only an area around it is drawn.
 constexpr int MaskMargin = 64;
@@ -242,25 +240,35 @@ private:
 
 DiagramRenderer::DiagramRenderer(const DiagramModel &model, const DiagramTransform &transform,
                                  QPainter &painter, const QRect &clip, DiagramPixelMask &mask)
-    : m_model(model), m_t(transform), m_painter(painter), m_clip(clip), m_mask(mask) {
+    : m_model(model), m_t(transform), m_painter(painter), m_clip(clip), m_mask(mask),
+      m_nodes(painter, clip, transform.scale) {
     m_mask.resize(clip.width() + 2 * MaskMargin, clip.height() + 2 * MaskMargin);
 }
 
 void DiagramRenderer::draw() {
     m_painter.save();
     m_painter.setClipRect(m_clip, Qt::IntersectClip);
-    for (const DiagramModel::OrderEntry &e : m_model.order()) {
-        if (!m_model.isCurrent(e))
+    const auto &order = m_model.order();
+    const std::size_t chunk = m_chunks ? DiagramOrderChunks::Entries : order.size();
+    if (m_chunks)
+        m_chunks->update(m_model);
+    for (std::size_t first = 0, c = 0; first < order.size(); first += chunk, ++c) {
+        if (m_chunks && m_chunks->outside(static_cast<int>(c), m_t, m_clip))
             continue;
-        const DiagramRecord &r = m_model.record(e.id);
-        if (!r.visible())
-            continue;
-        if (r.isLink()) {
-            flush();
-            m_haveStyle = false;
-            drawLink(e.id, r, m_model.polyline(e.id));
-        } else {
-            drawNode(r);
+        for (std::size_t i = first, end = std::min(order.size(), first + chunk); i < end; ++i) {
+            const DiagramModel::OrderEntry &e = order[i];
+            if (!m_model.isCurrent(e))
+                continue;
+            const DiagramRecord &r = m_model.record(e.id);
+            if (!r.visible())
+                continue;
+            if (r.isLink()) {
+                flush();
+                m_haveStyle = false;
+                drawLink(e.id, r, m_model.polyline(e.id));
+            } else {
+                drawNode(r);
+            }
         }
     }
     flush();
@@ -297,60 +305,26 @@ void DiagramRenderer::drawNode(const DiagramRecord &r) {
         return; // the same node was drawn on this pixel already
     switch (m_shape) {
     case Shape::Dot:
-        m_dots.push_back(centre);
+        m_nodes.addDot(centre);
         break;
     case Shape::Square:
-        m_squares.push_back(d);
+        m_nodes.addSquare(d);
         break;
     case Shape::Full:
-        if (r.kind == DiagramKind::RectangularNode)
-            m_painter.drawRect(d);
-        else
-            m_painter.drawEllipse(d);
+        m_nodes.addFull(d);
         break;
     }
 }
 
 void DiagramRenderer::startStyle(const NodeStyle &style, const QRectF &device) {
-    flush();
     m_style = style;
     m_haveStyle = true;
     m_mask.reset();
-    const bool filled = style.brushStyle != Qt::NoBrush;
-    const QColor solid = QColor::fromRgba(filled ? style.brush : style.pen);
-    if (device.width() < DotLimit && device.height() < DotLimit) {
-        m_shape = Shape::Dot;
-        m_painter.setRenderHint(QPainter::Antialiasing, false);
-        m_painter.setPen(QPen(solid, 0));
-    } else if (device.width() < SquareLimit && device.height() < SquareLimit) {
-        m_shape = Shape::Square;
-        m_painter.setRenderHint(QPainter::Antialiasing, false);
-        m_painter.setPen(Qt::NoPen);
-        m_painter.setBrush(solid);
-    } else {
-        m_shape = Shape::Full;
-        m_painter.setRenderHint(QPainter::Antialiasing, true);
-        if (style.penStyle == Qt::NoPen)
-            m_painter.setPen(Qt::NoPen);
-        else
-            m_painter.setPen(QPen(QColor::fromRgba(style.pen),
-                                  std::max(1.0, style.penWidth * m_t.scale),
-                                  static_cast<Qt::PenStyle>(style.penStyle)));
-        if (filled)
-            m_painter.setBrush(QBrush(QColor::fromRgba(style.brush),
-                                      static_cast<Qt::BrushStyle>(style.brushStyle)));
-        else
-            m_painter.setBrush(Qt::NoBrush);
-    }
+    m_shape = m_nodes.startStyle(style, device);
 }
 
 void DiagramRenderer::flush() {
-    if (!m_dots.empty())
-        m_painter.drawPoints(m_dots.data(), static_cast<int>(m_dots.size()));
-    if (!m_squares.empty())
-        m_painter.drawRects(m_squares.data(), static_cast<int>(m_squares.size()));
-    m_dots.clear();
-    m_squares.clear();
+    m_nodes.draw();
 }
 
 void DiagramRenderer::drawLink(quint32 id, const DiagramRecord &r, const DiagramPolyline &line) {

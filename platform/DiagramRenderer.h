@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DiagramNodeRun.h"
+#include "platform/DiagramOrderChunks.h"
 #include "platform/DiagramPixelMask.h"
 #include "platform/DiagramTypes.h"
 
@@ -37,6 +39,11 @@ public:
     /// and the same pixels up to anti-aliasing.
     static constexpr int DefaultLongLineLimit = 2048;
     void setLongLineLimit(int vertices) { m_longLineLimit = vertices; }
+    /// Leaves out nodes that nodes in front of them paint over (on by default).
+    void setNodeCulling(bool on) { m_nodes.setCulling(on); }
+    /// Chunks of the model's drawing order to pass over where they lie outside the clip;
+    /// brought up to date when drawing.
+    void setOrderChunks(DiagramOrderChunks *chunks) { m_chunks = chunks; }
 
     /// The links that draw() put through the raster. Handed to the renderer of a part of the
     /// same view, they make that part come out as the whole view did.
@@ -44,18 +51,8 @@ public:
     void keepRasteredLinks(const std::vector<quint32> &links) { m_keptRasteredLinks = &links; }
 
 private:
-    enum class Shape { Dot, Square, Full };
-    struct NodeStyle {
-        DiagramKind kind;
-        QRgb pen, brush;
-        quint16 penWidth;
-        quint8 penStyle, brushStyle;
-        int w, h;
-        bool operator==(const NodeStyle &o) const {
-            return kind == o.kind && pen == o.pen && brush == o.brush && penWidth == o.penWidth &&
-                   penStyle == o.penStyle && brushStyle == o.brushStyle && w == o.w && h == o.h;
-        }
-    };
+    using Shape = DiagramNodeRun::Shape;
+    using NodeStyle = DiagramNodeStyle;
 
     void drawNode(const DiagramRecord &r);
     void startStyle(const NodeStyle &style, const QRectF &device);
@@ -75,6 +72,7 @@ private:
     QPainter &m_painter;
     QRect m_clip;
     DiagramPixelMask &m_mask;
+    DiagramOrderChunks *m_chunks = nullptr;
 
     int m_longLineLimit = DefaultLongLineLimit;
     std::vector<quint32> m_rasteredLinks;
@@ -82,8 +80,7 @@ private:
     bool m_haveStyle = false;
     NodeStyle m_style{};
     Shape m_shape = Shape::Full;
-    std::vector<QPoint> m_dots;
-    std::vector<QRectF> m_squares;
+    DiagramNodeRun m_nodes;
 };
 
 } // namespace platform

@@ -1,0 +1,167 @@
+#include "platform/DiagramNodeRun.h"
+
+#include <QPaintEngine>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr double DotLimit = 1.5;    // pixels: smaller nodes become one pixel
+constexpr double SquareLimit = 4.0; // pixels: smaller nodes become filled squares
+
+bool isInteger(double v) {
+    return v == std::round(v);
+}
+
+} // namespace
+
+DiagramNodeRun::DiagramNodeRun(QPainter &painter, const QRect &clip, double scale)
+    : m_painter(painter), m_clip(clip), m_scale(scale) {}
+
+DiagramNodeRun::Shape DiagramNodeRun::startStyle(const DiagramNodeStyle &style,
+                                                 const QRectF &device) {
+    Shape shape = Shape::Full;
+    if (device.width() < DotLimit && device.height() < DotLimit)
+        shape = Shape::Dot;
+    else if (device.width() < SquareLimit && device.height() < SquareLimit)
+        shape = Shape::Square;
+    const double penPixels = std::max(1.0, style.penWidth * m_scale);
+    const Look look{style, shape, penPixels,
+                    DiagramNodeCover(style.kind, style.pen, Qt::PenStyle(style.penStyle), penPixels,
+                                     style.brush, Qt::BrushStyle(style.brushStyle))};
+    m_looks.push_back(look);
+    return look.shape;
+}
+
+void DiagramNodeRun::add(Shape shape) {
+    const int look = static_cast<int>(m_looks.size()) - 1;
+    if (!m_batches.empty() && m_batches.back().look == look) {
+        ++m_batches.back().count;
+        return;
+    }
+    const int first = static_cast<int>(shape == Shape::Dot ? m_dots.size() : m_rects.size());
+    m_batches.push_back({look, shape, first, 1});
+}
+
+void DiagramNodeRun::addDot(const QPoint &pixel) {
+    add(Shape::Dot);
+    m_dots.push_back(pixel);
+}
+
+void DiagramNodeRun::addSquare(const QRectF &device) {
+    add(Shape::Square);
+    m_rects.push_back(device);
+}
+
+void DiagramNodeRun::addFull(const QRectF &device) {
+    add(Shape::Full);
+    m_rects.push_back(device);
+}
+
+void DiagramNodeRun::applyLook(const Look &look) {
+    const DiagramNodeStyle &style = look.style;
+    const bool filled = style.brushStyle != Qt::NoBrush;
+    const QColor solid = QColor::fromRgba(filled ? style.brush : style.pen);
+    switch (look.shape) {
+    case Shape::Dot:
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        m_painter.setPen(QPen(solid, 0));
+        break;
+    case Shape::Square:
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(solid);
+        break;
+    case Shape::Full:
+        m_painter.setRenderHint(QPainter::Antialiasing, true);
+        if (style.penStyle == Qt::NoPen)
+            m_painter.setPen(Qt::NoPen);
+        else
+            m_painter.setPen(QPen(QColor::fromRgba(style.pen), look.penPixels,
+                                  static_cast<Qt::PenStyle>(style.penStyle)));
+        if (filled)
+            m_painter.setBrush(QBrush(QColor::fromRgba(style.brush),
+                                      static_cast<Qt::BrushStyle>(style.brushStyle)));
+        else
+            m_painter.setBrush(Qt::NoBrush);
+        break;
+    }
+}
+
+int DiagramNodeRun::draw() {
+    m_hidden.assign(m_rects.size(), 0);
+    const int left = m_culling && cullingWorks() ? cull() : 0;
+    int applied = -1;
+    for (const Batch &b : m_batches) {
+        const Look &look = m_looks[b.look];
+        if (b.look != applied) {
+            applyLook(look);
+            applied = b.look;
+        }
+        switch (b.shape) {
+        case Shape::Dot:
+            m_painter.drawPoints(m_dots.data() + b.first, b.count);
+            break;
+        case Shape::Square:
+            m_painter.drawRects(m_rects.data() + b.first, b.count);
+            break;
+        case Shape::Full:
+            for (int i = b.first, end = b.first + b.count; i < end; ++i) {
+                if (m_hidden[i])
+                    continue;
+                if (look.style.kind == DiagramKind::RectangularNode)
+                    m_painter.drawRect(m_rects[i]);
+                else
+                    m_painter.drawEllipse(m_rects[i]);
+            }
+            break;
+        }
+    }
+    m_batches.clear();
+    m_dots.clear();
+    m_rects.clear();
+    // The look of the nodes still to come stays.
+    if (!m_looks.empty())
+        m_looks.erase(m_looks.begin(), m_looks.end() - 1);
+    return left;
+}
+
+// --- culling ---------------------------------------------------------------------------------
+
+/// The mask is in device pixels: only a raster painter that maps them onto whole pixels of
+/// its device, and paints plainly over what is there, paints what the mask foresees.
+bool DiagramNodeRun::cullingWorks() const {
+    if (!m_painter.paintEngine() || m_painter.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    if (m_painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        m_painter.opacity() != 1.0)
+        return false;
+    const QTransform t = m_painter.deviceTransform();
+    return t.type() <= QTransform::TxScale && t.m11() == t.m22() && t.m11() >= 1 &&
+           isInteger(t.m11()) && isInteger(t.dx()) && isInteger(t.dy());
+}
+
+int DiagramNodeRun::cull() {
+    m_opaque.reset(m_clip);
+    int left = 0;
+    for (auto b = m_batches.rbegin(); b != m_batches.rend(); ++b) {
+        if (b->shape != Shape::Full)
+            continue;
+        const Look &look = m_looks[b->look];
+        for (int i = b->first + b->count - 1; i >= b->first; --i) {
+            if (m_opaque.full() || look.cover.hiddenBy(m_opaque, m_rects[i])) {
+                m_hidden[i] = 1;
+                ++left;
+            } else {
+                look.cover.paintOver(m_opaque, m_rects[i]);
+            }
+        }
+    }
+    return left;
+}
+
+} // namespace platform
