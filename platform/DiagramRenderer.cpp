@@ -246,6 +246,8 @@ DiagramRenderer::DiagramRenderer(const DiagramModel &model, const DiagramTransfo
 }
 
 void DiagramRenderer::draw() {
+    // Discs go to the raster in diagrams of many objects, whatever part of the view is drawn.
+    m_nodes.setRasterDiscs(static_cast<double>(m_model.order().size()) > m_longLineLimit);
     m_painter.save();
     m_painter.setClipRect(m_clip, Qt::IntersectClip);
     const auto &order = m_model.order();
