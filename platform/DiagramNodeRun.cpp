@@ -1,5 +1,7 @@
 #include "platform/DiagramNodeRun.h"
 
+#include "platform/DiagramLineRaster.h"
+
 #include <QPaintEngine>
 #include <QPen>
 
@@ -110,6 +112,10 @@ int DiagramNodeRun::draw() {
             m_painter.drawRects(m_rects.data() + b.first, b.count);
             break;
         case Shape::Full:
+            if (m_rasterDiscs && rasterable(look)) {
+                rasterDiscs(look, b);
+                break;
+            }
             for (int i = b.first, end = b.first + b.count; i < end; ++i) {
                 if (m_hidden[i])
                     continue;
@@ -134,6 +140,26 @@ int DiagramNodeRun::draw() {
 
 /// The mask is in device pixels: only a raster painter that maps them onto whole pixels of
 /// its device, and paints plainly over what is there, paints what the mask foresees.
+/// Filled circles of one opaque colour without an outline: their union looks as the discs
+/// drawn one over another, up to anti-aliasing where edges overlap.
+bool DiagramNodeRun::rasterable(const Look &look) const {
+    const DiagramNodeStyle &style = look.style;
+    return style.kind == DiagramKind::EllipticNode && style.w == style.h &&
+           style.penStyle == Qt::NoPen && style.brushStyle == Qt::SolidPattern &&
+           qAlpha(style.brush) == 255 && DiagramLineRaster::suits(m_painter);
+}
+
+void DiagramNodeRun::rasterDiscs(const Look &look, const Batch &b) {
+    DiagramLineRaster raster(m_clip, m_rects[b.first].width());
+    for (int i = b.first, end = b.first + b.count; i < end; ++i) {
+        if (m_hidden[i])
+            continue;
+        const QPointF centre[2] = {m_rects[i].center(), m_rects[i].center()};
+        raster.addPolyline(centre, 2);
+    }
+    raster.paint(m_painter, QColor::fromRgba(look.style.brush));
+}
+
 bool DiagramNodeRun::cullingWorks() const {
     if (!m_painter.paintEngine() || m_painter.paintEngine()->type() != QPaintEngine::Raster)
         return false;

@@ -38,6 +38,9 @@ public:
     DiagramNodeRun(QPainter &painter, const QRect &clip, double scale);
     /// On by default; painters that do not paint device pixels one to one never cull.
     void setCulling(bool on) { m_culling = on; }
+    /// Draws filled circles of one opaque colour as one union through the line raster where the
+    /// painter allows: many discs, fast, the same up to anti-aliasing.
+    void setRasterDiscs(bool on) { m_rasterDiscs = on; }
 
     /// Starts nodes of a new look whose device rectangle is `device`; returns how they are drawn.
     Shape startStyle(const DiagramNodeStyle &style, const QRectF &device);
@@ -64,12 +67,15 @@ private:
     void add(Shape shape);
     void applyLook(const Look &look);
     bool cullingWorks() const;
+    bool rasterable(const Look &look) const;
+    void rasterDiscs(const Look &look, const Batch &b);
     int cull();
 
     QPainter &m_painter;
     QRect m_clip;
     double m_scale;
     bool m_culling = true;
+    bool m_rasterDiscs = false;
     std::vector<Look> m_looks;
     std::vector<Batch> m_batches;
     std::vector<QPoint> m_dots;

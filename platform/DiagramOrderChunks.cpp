@@ -27,6 +27,8 @@ void DiagramOrderChunks::update(const DiagramModel &model) {
                 c.link = true;
                 continue;
             }
+            if (!r.visible() || (!r.hasPen() && !r.hasBrush()))
+                continue; // draws nothing
             c.x1 = std::min(c.x1, r.box.x);
             c.y1 = std::min(c.y1, r.box.y);
             c.x2 = std::max(c.x2, r.box.right());

@@ -11,8 +11,8 @@ namespace platform {
 class DiagramModel;
 
 /// The drawing order cut into chunks of consecutive entries, each with the box that holds
-/// its nodes, so that a drawing can pass over the chunks lying wholly outside its clip
-/// instead of looking at every node: the points of a track come in order along it, so a
+/// its nodes that draw something, so that a drawing can pass over the chunks lying wholly outside
+/// its clip instead of looking at every node: the points of a track come in order along it, so a
 /// chunk covers a small stretch. Rebuilt as a whole when asked after a change.
 class DiagramOrderChunks {
 public:
@@ -30,7 +30,7 @@ public:
 
 private:
     struct Chunk {
-        int x1, y1, x2, y2; // the union of the nodes' boxes
+        int x1, y1, x2, y2; // the union of the boxes of the nodes that draw
         quint16 pen;        // the widest pen
         bool link;          // holds a link, which it does not bound
     };

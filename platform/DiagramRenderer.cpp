@@ -61,6 +61,8 @@ bool clipSegment(QPointF &a, QPointF &b, const QRectF &r) {
     return true;
 }
 
+} // namespace
+
 /// Collects a polyline in device units, cut to a guard rectangle (far-away coordinates
 /// overflow the raster engine), dropping vertices that stay in the last kept one's pixel.
 /// Runs longer than `longLimit` vertices are stroked in pieces.
@@ -218,6 +220,8 @@ public:
         m_open = false;
     }
 
+    int vertices() const { return static_cast<int>(m_points.size()); }
+
     void feed(DiagramLineRaster &raster) {
         breakRun();
         for (const auto &[first, end] : m_runs)
@@ -234,8 +238,6 @@ private:
     bool m_hasPending = false;
 };
 
-} // namespace
-
 DiagramRenderer::DiagramRenderer(const DiagramModel &model, const DiagramTransform &transform,
                                  QPainter &painter, const QRect &clip, DiagramPixelMask &mask)
     : m_model(model), m_t(transform), m_painter(painter), m_clip(clip), m_mask(mask),
@@ -244,6 +246,8 @@ DiagramRenderer::DiagramRenderer(const DiagramModel &model, const DiagramTransfo
 }
 
 void DiagramRenderer::draw() {
+    // Discs go to the raster in diagrams of many objects, whatever part of the view is drawn.
+    m_nodes.setRasterDiscs(static_cast<double>(m_model.order().size()) > m_longLineLimit);
     m_painter.save();
     m_painter.setClipRect(m_clip, Qt::IntersectClip);
     const auto &order = m_model.order();
@@ -337,52 +341,81 @@ void DiagramRenderer::drawLink(quint32 id, const DiagramRecord &r, const Diagram
 
     const double margin = width / 2 + 2;
     const QRectF guard = QRectF(m_clip).adjusted(-margin, -margin, margin, margin);
-    const QPointF g1 = m_t.unmap(guard.topLeft()), g2 = m_t.unmap(guard.bottomRight());
     // The raster stands in for the stroke of long solid lines on screen and in pictures. Lines
     // of one pixel are drawn fast by the raster engine already, with its own lighter look.
     const bool rasterable =
         r.penStyle == Qt::SolidLine && width > 1 && DiagramLineRaster::suits(m_painter);
-    PolylineWriter writer(m_painter, guard, m_longLineLimit);
+    const Choice kept = keptChoice(id);
     ChunkTrace trace;
+    if (rasterable && kept != Choice::Stroke) {
+        traceLine(line, guard, trace);
+        if (kept == Choice::Raster || trace.vertices() > m_longLineLimit)
+            return raster(id, trace, width, pen.color());
+    }
+    PolylineWriter writer(m_painter, guard, m_longLineLimit);
+    strokeLine(line, guard, writer);
+    // Wide lines of fewer vertices are slow to stroke as well.
+    if (rasterable && kept == Choice::Decide &&
+        writer.keptVertices() * width > WideLineFactor * static_cast<double>(m_longLineLimit))
+        return raster(id, trace, width, pen.color());
+    writer.draw();
+}
+
+/// What a part of the view does with a link: what the whole view did before.
+DiagramRenderer::Choice DiagramRenderer::keptChoice(quint32 id) const {
+    if (!m_keptRasteredLinks)
+        return Choice::Decide;
+    return std::find(m_keptRasteredLinks->begin(), m_keptRasteredLinks->end(), id) !=
+                   m_keptRasteredLinks->end()
+               ? Choice::Raster
+               : Choice::Stroke;
+}
+
+bool DiagramRenderer::chunkReaches(const DiagramPolyline &line, int chunk,
+                                   const QRectF &guard) const {
+    const QPointF g1 = m_t.unmap(guard.topLeft()), g2 = m_t.unmap(guard.bottomRight());
+    const DiagramBox &b = line.chunkBox(chunk);
+    return !(b.right() < g1.x() || b.x > g2.x() || b.bottom() < g1.y() || b.y > g2.y());
+}
+
+void DiagramRenderer::traceLine(const DiagramPolyline &line, const QRectF &guard,
+                                ChunkTrace &trace) const {
     const QPoint *p = line.points().data();
     for (int c = 0, chunks = line.chunkCount(); c < chunks; ++c) {
-        const DiagramBox &b = line.chunkBox(c);
-        if (b.right() < g1.x() || b.x > g2.x() || b.bottom() < g1.y() || b.y > g2.y()) {
-            writer.flush();
+        if (!chunkReaches(line, c, guard)) {
             trace.breakRun();
+            continue;
+        }
+        trace.startChunk(m_t.map(p[line.chunkFirst(c)].x(), p[line.chunkFirst(c)].y()));
+        for (int i = line.chunkFirst(c) + 1, last = line.chunkLast(c); i <= last; ++i)
+            trace.add(m_t.map(p[i].x(), p[i].y()));
+        trace.endChunk();
+    }
+}
+
+void DiagramRenderer::strokeLine(const DiagramPolyline &line, const QRectF &guard,
+                                 PolylineWriter &writer) const {
+    const QPoint *p = line.points().data();
+    for (int c = 0, chunks = line.chunkCount(); c < chunks; ++c) {
+        if (!chunkReaches(line, c, guard)) {
+            writer.flush();
             continue;
         }
         writer.keepLast();
         QPointF a = m_t.map(p[line.chunkFirst(c)].x(), p[line.chunkFirst(c)].y());
-        if (rasterable)
-            trace.startChunk(a);
         for (int i = line.chunkFirst(c), last = line.chunkLast(c); i < last; ++i) {
             const QPointF next = m_t.map(p[i + 1].x(), p[i + 1].y());
             writer.segment(a, next);
-            if (rasterable)
-                trace.add(next);
             a = next;
         }
-        trace.endChunk();
-    }
-    if (rasterable && rasters(id, writer.keptVertices(), width)) {
-        m_rasteredLinks.push_back(id);
-        DiagramLineRaster raster(m_clip, width);
-        trace.feed(raster);
-        raster.paint(m_painter, pen.color());
-    } else {
-        writer.draw();
     }
 }
 
-/// Long lines, and wide ones of fewer vertices, whose stroke would be slow. A part of the
-/// view follows what the whole view did.
-bool DiagramRenderer::rasters(quint32 id, int vertices, double width) const {
-    if (m_keptRasteredLinks)
-        return std::find(m_keptRasteredLinks->begin(), m_keptRasteredLinks->end(), id) !=
-               m_keptRasteredLinks->end();
-    return vertices > m_longLineLimit ||
-           vertices * width > WideLineFactor * static_cast<double>(m_longLineLimit);
+void DiagramRenderer::raster(quint32 id, ChunkTrace &trace, double width, const QColor &color) {
+    m_rasteredLinks.push_back(id);
+    DiagramLineRaster raster(m_clip, width);
+    trace.feed(raster);
+    raster.paint(m_painter, color);
 }
 
 void DiagramRenderer::drawHandles() {

@@ -15,8 +15,10 @@
 
 namespace platform {
 
+class ChunkTrace;
 class DiagramModel;
 class DiagramPolyline;
+class PolylineWriter;
 
 /// Draws the visible objects of a model, back to front, into the part `clip` (device units)
 /// of a painter. Draws only what reaches pixels: objects and line chunks outside the clip are
@@ -55,8 +57,13 @@ private:
     void drawNode(const DiagramRecord &r);
     void startStyle(const NodeStyle &style, const QRectF &device);
     void flush();
+    enum class Choice { Decide, Raster, Stroke };
     void drawLink(quint32 id, const DiagramRecord &r, const DiagramPolyline &line);
-    bool rasters(quint32 id, int vertices, double width) const;
+    Choice keptChoice(quint32 id) const;
+    bool chunkReaches(const DiagramPolyline &line, int chunk, const QRectF &guard) const;
+    void traceLine(const DiagramPolyline &line, const QRectF &guard, ChunkTrace &trace) const;
+    void strokeLine(const DiagramPolyline &line, const QRectF &guard, PolylineWriter &writer) const;
+    void raster(quint32 id, ChunkTrace &trace, double width, const QColor &color);
     void drawHandles();
     double penPixels(const DiagramRecord &r) const;
 

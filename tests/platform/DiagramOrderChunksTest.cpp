@@ -92,3 +92,22 @@ TEST(DiagramOrderChunks, ChangesAfterADrawingShowAsInAFreshDiagram) {
             EXPECT_NE(after.pixel(c.shows), background) << c.name;
     }
 }
+
+// Chunks whose nodes draw nothing are passed over; one of them filled again must draw.
+TEST(DiagramOrderChunks, ANodeThatDrewNothingDrawsOnceFilled) {
+    const auto unfilled = [](Diagram &d) {
+        fill(d);
+        for (int i = 0; i < d.objectCount(); ++i)
+            node(d, i)->setBrushStyle(Qt::NoBrush);
+    };
+    Diagram drawn;
+    unfilled(drawn);
+    const QImage blank = picture(drawn);
+    node(drawn, 1500)->setBrushStyle(Qt::SolidPattern);
+    const QImage after = picture(drawn);
+    EXPECT_NE(after, blank);
+    Diagram fresh;
+    unfilled(fresh);
+    node(fresh, 1500)->setBrushStyle(Qt::SolidPattern);
+    EXPECT_EQ(after, picture(fresh));
+}
