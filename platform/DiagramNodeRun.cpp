@@ -96,7 +96,7 @@ void DiagramNodeRun::applyLook(const Look &look) {
 
 int DiagramNodeRun::draw() {
     m_hidden.assign(m_rects.size(), 0);
-    const int left = m_culling && cullingWorks() ? cull() : 0;
+    const int left = m_culling && cullingWorks() && !rasterCheaperThanCulling() ? cull() : 0;
     int applied = -1;
     for (const Batch &b : m_batches) {
         const Look &look = m_looks[b.look];
@@ -140,6 +140,19 @@ int DiagramNodeRun::draw() {
 
 /// The mask is in device pixels: only a raster painter that maps them onto whole pixels of
 /// its device, and paints plainly over what is there, paints what the mask foresees.
+/// Discs that all go to the raster need no culling, as their union does not change for a disc
+/// hidden under others; below this size the raster passes over them at less cost than culling.
+bool DiagramNodeRun::rasterCheaperThanCulling() const {
+    constexpr double CullingDiameter = 64; // pixels
+    if (!m_rasterDiscs)
+        return false;
+    for (const Batch &b : m_batches)
+        if (b.shape != Shape::Full || !rasterable(m_looks[b.look]) ||
+            m_rects[b.first].width() >= CullingDiameter)
+            return false;
+    return true;
+}
+
 /// Filled circles of one opaque colour without an outline: their union looks as the discs
 /// drawn one over another, up to anti-aliasing where edges overlap.
 bool DiagramNodeRun::rasterable(const Look &look) const {

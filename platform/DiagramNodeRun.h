@@ -68,6 +68,7 @@ private:
     void applyLook(const Look &look);
     bool cullingWorks() const;
     bool rasterable(const Look &look) const;
+    bool rasterCheaperThanCulling() const;
     void rasterDiscs(const Look &look, const Batch &b);
     int cull();
 
