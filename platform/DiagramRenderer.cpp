@@ -290,16 +290,10 @@ void DiagramRenderer::drawNode(const DiagramRecord &r) {
     if (d.right() + m < m_clip.left() || d.left() - m > m_clip.x() + m_clip.width() ||
         d.bottom() + m < m_clip.top() || d.top() - m > m_clip.y() + m_clip.height())
         return;
-    const NodeStyle style{r.kind,
-                          r.hasPen() ? r.penColor : 0,
-                          r.hasBrush() ? r.brushColor : 0,
-                          r.penWidth,
-                          r.penStyle,
-                          r.brushStyle,
-                          r.box.w,
-                          r.box.h};
-    if (!m_haveStyle || !(style == m_style))
-        startStyle(style, d);
+    if (!m_haveStyle || !hasCurrentLook(r))
+        startStyle(NodeStyle{r.kind, r.hasPen() ? r.penColor : 0, r.hasBrush() ? r.brushColor : 0,
+                             r.penWidth, r.penStyle, r.brushStyle, r.box.w, r.box.h},
+                   d);
 
     const QPoint centre = pixelOf(d.center());
     if (m_mask.testAndSet(centre.x() - m_clip.x() + MaskMargin,
@@ -316,6 +310,15 @@ void DiagramRenderer::drawNode(const DiagramRecord &r) {
         m_nodes.addFull(d);
         break;
     }
+}
+
+/// Whether a node looks like the ones drawn last, read straight from its record: the million
+/// nodes of a track all do.
+bool DiagramRenderer::hasCurrentLook(const DiagramRecord &r) const {
+    return r.box.w == m_style.w && r.box.h == m_style.h && r.brushStyle == m_style.brushStyle &&
+           r.penStyle == m_style.penStyle && r.kind == m_style.kind &&
+           (r.hasBrush() ? r.brushColor : 0) == m_style.brush &&
+           (r.hasPen() ? r.penColor : 0) == m_style.pen && r.penWidth == m_style.penWidth;
 }
 
 void DiagramRenderer::startStyle(const NodeStyle &style, const QRectF &device) {

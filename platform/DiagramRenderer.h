@@ -55,6 +55,7 @@ private:
     using NodeStyle = DiagramNodeStyle;
 
     void drawNode(const DiagramRecord &r);
+    bool hasCurrentLook(const DiagramRecord &r) const;
     void startStyle(const NodeStyle &style, const QRectF &device);
     void flush();
     enum class Choice { Decide, Raster, Stroke };
