@@ -63,6 +63,41 @@ bool clipSegment(QPointF &a, QPointF &b, const QRectF &r) {
 
 } // namespace
 
+/// Vertices in device units, dropping each that stays in the pixel of the last one kept; the
+/// last one dropped is held back until asked for.
+struct PixelFilter {
+    std::vector<QPointF> points;
+
+    void push(const QPointF &p) {
+        points.push_back(p);
+        restartAt(p);
+    }
+    void restartAt(const QPointF &p) {
+        lastPixel = pixelOf(p);
+        hasPending = false;
+    }
+    void add(const QPointF &p) {
+        const QPoint pixel = pixelOf(p);
+        if (pixel == lastPixel) {
+            pending = p;
+            hasPending = true;
+            return;
+        }
+        points.push_back(p);
+        lastPixel = pixel;
+        hasPending = false;
+    }
+    void keepPending() {
+        if (hasPending)
+            push(pending);
+    }
+
+private:
+    QPoint lastPixel;
+    QPointF pending;
+    bool hasPending = false;
+};
+
 /// Collects a polyline in device units, cut to a guard rectangle (far-away coordinates
 /// overflow the raster engine), dropping vertices that stay in the last kept one's pixel.
 /// Runs longer than `longLimit` vertices are stroked in pieces.
@@ -94,30 +129,24 @@ public:
     }
 
     /// Keeps the last vertex, dropped or not: chunks then draw the same whatever came before.
-    void keepLast() {
-        if (m_hasPending) {
-            m_points.push_back(m_pending);
-            m_lastPixel = pixelOf(m_pending);
-            m_hasPending = false;
-        }
-    }
+    void keepLast() { m_filter.keepPending(); }
 
     /// Ends the current run of the line.
     void flush() {
         if (!m_open)
             return;
         keepLast();
-        m_runs.push_back({m_runStart, static_cast<int>(m_points.size())});
+        m_runs.push_back({m_runStart, static_cast<int>(m_filter.points.size())});
         m_open = false;
     }
 
-    int keptVertices() const { return static_cast<int>(m_points.size()); }
+    int keptVertices() const { return static_cast<int>(m_filter.points.size()); }
 
     /// Strokes the runs collected.
     void draw() {
         flush();
         for (const Run &run : m_runs) {
-            const QPointF *first = m_points.data() + run.first;
+            const QPointF *first = m_filter.points.data() + run.first;
             const int count = run.end - run.first;
             if (count > m_longLimit)
                 drawInPieces(first, count);
@@ -146,23 +175,12 @@ private:
     }
 
     void start(const QPointF &p) {
-        m_runStart = static_cast<int>(m_points.size());
-        m_points.push_back(p);
-        m_lastPixel = pixelOf(p);
+        m_runStart = static_cast<int>(m_filter.points.size());
+        m_filter.push(p);
         m_open = true;
     }
 
-    void add(const QPointF &p) {
-        const QPoint pixel = pixelOf(p);
-        if (pixel == m_lastPixel) {
-            m_pending = p;
-            m_hasPending = true;
-            return;
-        }
-        m_points.push_back(p);
-        m_lastPixel = pixel;
-        m_hasPending = false;
-    }
+    void add(const QPointF &p) { m_filter.add(p); }
 
     QPainter &m_painter;
     QRectF m_guard;
@@ -171,13 +189,10 @@ private:
     struct Run {
         int first, end;
     };
-    std::vector<QPointF> m_points;
+    PixelFilter m_filter;
     std::vector<Run> m_runs;
     int m_runStart = 0;
     bool m_open = false;
-    QPoint m_lastPixel;
-    QPointF m_pending;
-    bool m_hasPending = false;
 };
 
 /// The vertices of a line for the raster, chunk by chunk and uncut, dropping those that stay in
@@ -187,55 +202,37 @@ class ChunkTrace {
 public:
     void startChunk(const QPointF &first) {
         if (!m_open) {
-            m_runStart = static_cast<int>(m_points.size());
-            m_points.push_back(first);
+            m_runStart = static_cast<int>(m_filter.points.size());
+            m_filter.push(first);
             m_open = true;
+        } else {
+            m_filter.restartAt(first);
         }
-        m_lastPixel = pixelOf(first);
-        m_hasPending = false;
     }
 
-    void add(const QPointF &p) {
-        const QPoint pixel = pixelOf(p);
-        if (pixel == m_lastPixel) {
-            m_pending = p;
-            m_hasPending = true;
-            return;
-        }
-        m_points.push_back(p);
-        m_lastPixel = pixel;
-        m_hasPending = false;
-    }
-
-    void endChunk() {
-        if (m_hasPending)
-            m_points.push_back(m_pending);
-        m_hasPending = false;
-    }
+    void add(const QPointF &p) { m_filter.add(p); }
+    void endChunk() { m_filter.keepPending(); }
 
     /// The next chunk does not follow on.
     void breakRun() {
         if (m_open)
-            m_runs.push_back({m_runStart, static_cast<int>(m_points.size())});
+            m_runs.push_back({m_runStart, static_cast<int>(m_filter.points.size())});
         m_open = false;
     }
 
-    int vertices() const { return static_cast<int>(m_points.size()); }
+    int vertices() const { return static_cast<int>(m_filter.points.size()); }
 
     void feed(DiagramLineRaster &raster) {
         breakRun();
         for (const auto &[first, end] : m_runs)
-            raster.addPolyline(m_points.data() + first, end - first);
+            raster.addPolyline(m_filter.points.data() + first, end - first);
     }
 
 private:
-    std::vector<QPointF> m_points;
+    PixelFilter m_filter;
     std::vector<std::pair<int, int>> m_runs;
     int m_runStart = 0;
     bool m_open = false;
-    QPoint m_lastPixel;
-    QPointF m_pending;
-    bool m_hasPending = false;
 };
 
 DiagramRenderer::DiagramRenderer(const DiagramModel &model, const DiagramTransform &transform,
