@@ -1,7 +1,8 @@
 #include "platform/DiagramLineRaster.h"
 
+#include "platform/PainterPixels.h"
+
 #include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -148,13 +149,7 @@ DiagramLineRaster::DiagramLineRaster(const QRect &clip, double width)
 DiagramLineRaster::~DiagramLineRaster() = default;
 
 bool DiagramLineRaster::suits(const QPainter &painter) {
-    const QPaintEngine *engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster)
-        return false;
-    const QTransform t = painter.deviceTransform();
-    return t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) &&
-           t.dy() == std::round(t.dy()) && painter.opacity() == 1.0 &&
-           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    return wholePixelScale(painter) == 1;
 }
 
 void DiagramLineRaster::addPolyline(const QPointF *points, int count) {
@@ -191,7 +186,7 @@ void DiagramLineRaster::rasterize() {
     const int rows = ((m_height + count - 1) / count + Tile - 1) / Tile * Tile;
     std::vector<Band> bands;
     for (int from = 0; from < m_height; from += rows)
-        bands.push_back({from, std::min(m_height, from + rows) - 1});
+        bands.push_back({from, std::min(m_height, from + rows) - 1, {}});
     for (std::size_t i = 0; i < m_ends.size(); ++i) {
         const Ends &e = m_ends[i];
         const double top = std::min(e.ay, e.by) - m_reach, bottom = std::max(e.ay, e.by) + m_reach;

@@ -1,8 +1,8 @@
 #include "platform/DiagramNodeRun.h"
 
 #include "platform/DiagramLineRaster.h"
+#include "platform/PainterPixels.h"
 
-#include <QPaintEngine>
 #include <QPen>
 
 #include <algorithm>
@@ -14,10 +14,6 @@ namespace {
 
 constexpr double DotLimit = 1.5;    // pixels: smaller nodes become one pixel
 constexpr double SquareLimit = 4.0; // pixels: smaller nodes become filled squares
-
-bool isInteger(double v) {
-    return v == std::round(v);
-}
 
 } // namespace
 
@@ -174,14 +170,7 @@ void DiagramNodeRun::rasterDiscs(const Look &look, const Batch &b) {
 }
 
 bool DiagramNodeRun::cullingWorks() const {
-    if (!m_painter.paintEngine() || m_painter.paintEngine()->type() != QPaintEngine::Raster)
-        return false;
-    if (m_painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        m_painter.opacity() != 1.0)
-        return false;
-    const QTransform t = m_painter.deviceTransform();
-    return t.type() <= QTransform::TxScale && t.m11() == t.m22() && t.m11() >= 1 &&
-           isInteger(t.m11()) && isInteger(t.dx()) && isInteger(t.dy());
+    return wholePixelScale(m_painter) >= 1;
 }
 
 int DiagramNodeRun::cull() {
