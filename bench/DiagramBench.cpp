@@ -154,21 +154,21 @@ void run(int n) {
     restyle(d, b, w, false);
     std::printf("restyle every node (line style)          %8.1f ms\n", ms(t));
     d.zoomGraph();
-    d.setZoom(d.zoom() - d.zoom() / 10);
-    std::printf("fitted zoom %d%%, pen %d units\n", d.zoom(), w);
+    d.setZoom(platform::lowerZoom(d.zoom(), 10));
+    std::printf("fitted zoom %g%%, pen %d units\n", d.zoom(), w);
     std::printf("full repaint, line style                 %8.1f ms\n", medianMs(5, render));
 
     restyle(d, b, w, true);
     std::printf("full repaint, points style               %8.1f ms\n", medianMs(5, render));
     restyle(d, b, w, false);
 
-    const int fitted = d.zoom();
+    const double fitted = d.zoom();
     std::printf("zoom +10 and repaint                     %8.1f ms\n", medianMs(5, [&] {
                     d.changeZoomBy(10, platform::DiagramZoomOrigin::Center);
                     render();
                 }));
-    d.setZoom(std::min(Diagram::MaxZoom, fitted * 20));
-    std::printf("repaint at %5d%% (deep zoom)             %8.1f ms\n", d.zoom(),
+    d.setZoom(std::min(double(Diagram::MaxZoom), fitted * 20));
+    std::printf("repaint at %5g%% (deep zoom)             %8.1f ms\n", d.zoom(),
                 medianMs(5, render));
     d.setZoom(fitted);
 

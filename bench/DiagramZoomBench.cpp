@@ -144,7 +144,7 @@ int main(int argc, char **argv) {
         }
         window->action(QStringLiteral("ActionCentrar"))->trigger();
         QCoreApplication::processEvents();
-        const int fitted = d->zoom();
+        const double fitted = d->zoom();
         if (!withPoints && longLineLimit != 0) { // what stroking long lines in pieces changes
             const int limit = d->longLineLimit();
             d->setLongLineLimit(0);
@@ -183,10 +183,10 @@ int main(int argc, char **argv) {
             mouse(d, QEvent::MouseButtonPress, shown, Qt::LeftButton);
             mouse(d, QEvent::MouseMove, at, Qt::LeftButton);
             mouse(d, QEvent::MouseButtonRelease, at, Qt::NoButton);
-            d->setZoomAt(std::min(platform::Diagram::MaxZoom - 50, fitted * factor), at);
+            d->setZoomAt(std::min(platform::Diagram::MaxZoom - 50.0, fitted * factor), at);
             d->repaint();
             const Figures f = measure(d, at, runs);
-            std::printf("%-7s %6d%% %7d | %6.1f ms %6.1f ms %5.1f ms | %.2f\n",
+            std::printf("%-7s %6g%% %7d | %6.1f ms %6.1f ms %5.1f ms | %.2f\n",
                         withPoints ? "points" : "lines", d->zoom(), factor, f.up, f.down, f.pan,
                         f.drift);
             std::fflush(stdout);

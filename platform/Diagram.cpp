@@ -24,6 +24,7 @@ constexpr int WheelNotch = 120;
 constexpr int AreaRepaintLimit = 64; // beyond this many areas one full repaint is cheaper
 constexpr int BitmapMaxSide = 8192;
 constexpr double BitmapMaxPixels = 64.0 * 1024 * 1024;
+constexpr double FitTolerance = 1e-9; // percent: a fit this close to a whole percent is that one
 
 } // namespace
 
@@ -184,8 +185,8 @@ QPointF Diagram::mapFromDiagram(const QPointF &diagramPos) const {
     return {(diagramPos.x() - m_originX) * scale(), (diagramPos.y() - m_originY) * scale()};
 }
 
-void Diagram::setZoomAt(int percent, const QPointF &fixed) {
-    percent = std::clamp(percent, MinZoom, MaxZoom);
+void Diagram::setZoomAt(double percent, const QPointF &fixed) {
+    percent = std::clamp(percent, lowestZoom(), double(MaxZoom));
     if (percent == m_zoom)
         return;
     const QPointF d = mapToDiagram(fixed);
@@ -195,7 +196,7 @@ void Diagram::setZoomAt(int percent, const QPointF &fixed) {
     repaintAll();
 }
 
-void Diagram::setZoom(int percent) {
+void Diagram::setZoom(double percent) {
     setZoomAt(percent, QRectF(rect()).center());
 }
 
@@ -209,17 +210,32 @@ void Diagram::changeZoomBy(int delta, DiagramZoomOrigin origin) {
     setZoomAt(m_zoom + delta, fixed);
 }
 
+/// The zoom, in percent, at which graphBounds() just fills the view; infinite when any zoom
+/// shows it whole (an empty graph or view).
+double Diagram::fittingZoom() const {
+    const DiagramBox b = m_model.graphBounds();
+    double fit = std::numeric_limits<double>::infinity();
+    if (width() <= 0 || height() <= 0)
+        return fit;
+    if (b.w > 0)
+        fit = double(width()) / b.w;
+    if (b.h > 0)
+        fit = std::min(fit, double(height()) / b.h);
+    return fit * 100;
+}
+
+double Diagram::lowestZoom() const {
+    const double fit = fittingZoom();
+    return fit + FitTolerance < MinZoom ? fit / 2 : double(MinZoom);
+}
+
 void Diagram::zoomGraph() {
     const DiagramBox b = m_model.graphBounds();
-    if (width() > 0 && height() > 0) {
-        double fit = std::numeric_limits<double>::infinity();
-        if (b.w > 0)
-            fit = double(width()) / b.w;
-        if (b.h > 0)
-            fit = std::min(fit, double(height()) / b.h);
-        if (std::isfinite(fit))
-            m_zoom = std::clamp(static_cast<int>(std::floor(fit * 100 + 1e-9)), MinZoom, MaxZoom);
-    }
+    const double fit = fittingZoom();
+    if (fit + FitTolerance < MinZoom)
+        m_zoom = fit;
+    else if (std::isfinite(fit))
+        m_zoom = std::min(std::floor(fit + FitTolerance), double(MaxZoom));
     m_originX = b.x + b.w / 2.0 - width() / 2.0 / scale();
     m_originY = b.y + b.h / 2.0 - height() / 2.0 / scale();
     repaintAll();
@@ -412,6 +428,10 @@ void Diagram::focusOutEvent(QFocusEvent *event) {
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
         emit focusExit();
     QWidget::focusOutEvent(event);
+}
+
+double lowerZoom(double zoom, int divisor) {
+    return zoom >= 1 ? zoom - std::floor(zoom / divisor) : zoom - zoom / divisor;
 }
 
 } // namespace platform

@@ -56,15 +56,19 @@ public:
     void endUpdate();
     bool isUpdating() const { return m_updateCount > 0; }
 
-    /// Percent, 100 = one pixel per diagram unit, within MinZoom ... MaxZoom. Setting it keeps
-    /// the centre of the view in place.
-    int zoom() const { return m_zoom; }
-    void setZoom(int percent);
+    /// Percent, 100 = one pixel per diagram unit, within lowestZoom() ... MaxZoom. Setting it
+    /// keeps the centre of the view in place.
+    double zoom() const { return m_zoom; }
+    void setZoom(double percent);
     /// zoom() + delta about the pointer or the centre of the view.
     void changeZoomBy(int delta, DiagramZoomOrigin origin);
     /// Sets the zoom keeping the diagram point under the widget position `fixed` in place.
-    void setZoomAt(int percent, const QPointF &fixed);
-    /// The largest zoom that shows graphBounds() whole, with the graph centred in the view.
+    void setZoomAt(double percent, const QPointF &fixed);
+    /// MinZoom, or less for a graph that MinZoom cannot show whole: then the zoom that shows
+    /// it at half the view's size.
+    double lowestZoom() const;
+    /// The largest whole percent that shows graphBounds() whole, with the graph centred in the
+    /// view; a graph too large for MinZoom gets the fraction of a percent that fits it.
     void zoomGraph();
     /// Scrolls the view, at its zoom, so that this diagram point sits at the top-left corner.
     void scrollTo(const QPointF &diagramPoint);
@@ -139,6 +143,7 @@ private:
     void repaintArea(const QRect &area);
     QRect deviceRect(const DiagramRecord &r, const DiagramBox &box) const;
     double scale() const { return m_zoom / 100.0; }
+    double fittingZoom() const;
     DiagramTransform viewTransform() const;
     QPointF cursorPosition() const;
     void setHover(DiagramObject *object);
@@ -146,7 +151,7 @@ private:
     void startEditDrag(const QPointF &pos);
 
     DiagramModel m_model;
-    int m_zoom = 100;
+    double m_zoom = 100;
     double m_originX = 0, m_originY = 0; // diagram point at the widget's top-left corner
     bool m_showGrid = false;
     DiagramCommandMode m_mode = DiagramCommandMode::Edit;
@@ -173,5 +178,9 @@ private:
     mutable DiagramPixelMask m_mask;
     mutable DiagramOrderChunks m_chunks;
 };
+
+/// `zoom` lowered by its `divisor`-th part in whole percents (zoom - zoom div divisor); a zoom
+/// under one percent, which whole percents cannot lower, loses its exact part.
+double lowerZoom(double zoom, int divisor);
 
 } // namespace platform

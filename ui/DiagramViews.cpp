@@ -286,7 +286,7 @@ void TFMain::actVerGridExecute() {
 
 void TFMain::ActionCentrarExecute() {
     sgTrack->zoomGraph();
-    sgTrack->setZoom(sgTrack->zoom() - sgTrack->zoom() / 10); // leaves a margin
+    sgTrack->setZoom(platform::lowerZoom(sgTrack->zoom(), 10)); // leaves a margin
 }
 
 void TFMain::ActionGraficoMoverExecute() {

@@ -49,7 +49,7 @@ int graphX(double step, int i) {
 
 void fitAndLower(platform::Diagram *graph) {
     graph->zoomGraph();
-    graph->setZoom(graph->zoom() - graph->zoom() / 20);
+    graph->setZoom(platform::lowerZoom(graph->zoom(), 20));
 }
 
 /// The graph line starts at X = 10 and is spread up to the view's right edge: a view centred

@@ -85,6 +85,35 @@ TEST_F(DiagramGeometry, ZoomStaysWithinItsLimits) {
     EXPECT_EQ(d.zoom(), Diagram::MaxZoom);
 }
 
+TEST_F(DiagramGeometry, ZoomGoesBelowItsLimitOnlyAsFarAsALargeGraphNeeds) {
+    node<RectangularNode>(0, 0, 30000, 20000); // fits at 1.33 percent
+    d.setZoom(3);
+    d.changeZoomBy(-5, DiagramZoomOrigin::Center);
+    EXPECT_EQ(d.zoom(), Diagram::MinZoom);
+
+    node<RectangularNode>(0, 0, 5400000, 1800000); // fits at 0.0074 percent
+    EXPECT_DOUBLE_EQ(d.lowestZoom(), 100 * 400.0 / 5400000 / 2);
+    d.changeZoomBy(-5, DiagramZoomOrigin::Center);
+    EXPECT_DOUBLE_EQ(d.zoom(), d.lowestZoom());
+    EXPECT_NEAR(d.visibleBounds().width(), 2 * 5400000, 2);
+    d.changeZoomBy(1, DiagramZoomOrigin::Center);
+    EXPECT_DOUBLE_EQ(d.zoom(), 1 + d.lowestZoom());
+}
+
+TEST(DiagramZoom, LowerZoomTakesWholePercentsAndFractionsBelowOne) {
+    const struct {
+        double zoom;
+        int divisor;
+        double lowered;
+    } cases[] = {
+        {100, 10, 90}, {95, 10, 86},      {9, 10, 9},      {1, 10, 1},        {95, 20, 91},
+        {19, 20, 19},  {10000, 10, 9000}, {0.5, 10, 0.45}, {0.02, 20, 0.019},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(platform::lowerZoom(c.zoom, c.divisor), c.lowered)
+            << c.zoom << " less a " << c.divisor << "th";
+}
+
 TEST_F(DiagramGeometry, GraphBoundsHoldEveryObjectVisibleOrNot) {
     EXPECT_EQ(d.graphBounds(), QRect(0, 0, 0, 0));
     DiagramLink *empty = link({});
@@ -129,16 +158,24 @@ TEST_F(DiagramGeometry, VisibleBoundsFollowZoomAndView) {
 TEST_F(DiagramGeometry, ZoomGraphFitsAndCentresTheGraph) {
     const struct {
         QRect graph;
-        int zoom;
+        double zoom;
     } cases[] = {
-        {{0, 0, 400, 300}, 100}, {{100, 50, 800, 100}, 50}, {{-30, 0, 40, 3000}, 10},
-        {{7, 7, 3, 3}, 10000},   {{0, 0, 1200, 300}, 33},
+        {{0, 0, 400, 300}, 100},
+        {{100, 50, 800, 100}, 50},
+        {{-30, 0, 40, 3000}, 10},
+        {{7, 7, 3, 3}, 10000},
+        {{0, 0, 1200, 300}, 33},
+        {{0, 0, 40000, 30000}, 1},
+        // Too large for whole percents: the fraction that fits, up to the whole globe.
+        {{0, 0, 40001, 30000}, 100 * 400.0 / 40001},
+        {{-900, 0, 60000, 60000}, 0.5},
+        {{0, 0, 5400000, 1800000}, 100 * 400.0 / 5400000},
     };
     for (const auto &c : cases) {
         d.clear();
         node<RectangularNode>(c.graph.x(), c.graph.y(), c.graph.width(), c.graph.height());
         d.zoomGraph();
-        EXPECT_EQ(d.zoom(), c.zoom) << c.graph.width() << "x" << c.graph.height();
+        EXPECT_NEAR(d.zoom(), c.zoom, c.zoom * 1e-12) << c.graph.width() << "x" << c.graph.height();
         const QPointF centre = d.mapFromDiagram(QRectF(c.graph).center());
         EXPECT_NEAR(centre.x(), 200, 1e-6);
         EXPECT_NEAR(centre.y(), 150, 1e-6);

@@ -127,6 +127,76 @@ TEST_F(DiagramScreenTest, FirstLoadOfASouthWestTrackFillsTheRealView) {
     EXPECT_EQ(w->sgTrack->zoom(), fitted);
 }
 
+/// `count` points evenly spaced on a straight run from one corner to the other.
+std::vector<GpxPoint> straightTrack(double lat1, double lon1, double lat2, double lon2,
+                                    int count = 41) {
+    std::vector<GpxPoint> points;
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / (count - 1);
+        points.push_back({lat1 + t * (lat2 - lat1), lon1 + t * (lon2 - lon1), "100", i});
+    }
+    return points;
+}
+
+/// Whether the drawing holds the whole track, well inside the view and over most of it, with
+/// ink at both of its ends.
+::testing::AssertionResult drawsTheWholeTrack(const TFMain &w, const QImage &image) {
+    const QColor background = w.sgTrack->backgroundColor();
+    const QRect ink = inkBounds(image, [&](const QColor &c) { return c != background; });
+    if (!ink.isValid())
+        return ::testing::AssertionFailure() << "nothing drawn";
+    if (!image.rect().adjusted(1, 1, -1, -1).contains(ink))
+        return ::testing::AssertionFailure()
+               << "cut at the edges: ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
+               << ink.height() << " in " << image.width() << "x" << image.height();
+    // The origin node keeps the left third of the graph's width free (its placement).
+    if (ink.width() <= image.width() / 2 && ink.height() <= image.height() * 3 / 4)
+        return ::testing::AssertionFailure() << "too small: " << ink.width() << "x" << ink.height()
+                                             << " in " << image.width() << "x" << image.height();
+    for (const TTrackNode *end : {w.pList->first(), w.pList->last()}) {
+        const QPoint at = w.sgTrack->mapFromDiagram(end->Center()).toPoint();
+        if (inkBounds(image.copy(at.x() - 2, at.y() - 2, 5, 5), [&](const QColor &c) {
+                return c != background;
+            }).isNull())
+            return ::testing::AssertionFailure() << "no ink at point " << end->tag();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(DiagramScreenTest, TracksOfAnySpanAreFittedAndDrawnWholeInBothStyles) {
+    const struct {
+        const char *name;
+        double lat1, lon1, lat2, lon2;
+    } cases[] = {
+        {"10 degrees diagonal", 0, 0, 10, 10},        {"across Iberia", 36, -9, 43, 3},
+        {"20 degrees diagonal", 0, 0, 20, 20},        {"45 degrees diagonal", 0, 0, 45, 45},
+        {"89 degrees diagonal", 0, 0, 89, 89},        {"pole to pole", -90, 10, 90, 40},
+        {"longitude -179 to 179", 10, -179, 30, 179}, {"south and west", -5, -170, -60, -20},
+    };
+    QAction *points = w->action(QStringLiteral("ActionVerConPuntos"));
+    QAction *lines = w->action(QStringLiteral("ActionVerConLineas"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openWithCommand(
+            writeGpx(QStringLiteral("span.gpx"), straightTrack(c.lat1, c.lon1, c.lat2, c.lon2)));
+        ASSERT_EQ(w->pList->size(), 41);
+        ASSERT_TRUE(lines->isChecked() && !points->isChecked());
+
+        w->ActionVerGraficoTrackExecute(); // "View track"
+        const double fitted = w->sgTrack->zoom();
+        EXPECT_TRUE(drawsTheWholeTrack(*w, grabDiagram())) << "lines, zoom " << fitted;
+
+        // Both, then points only.
+        points->trigger();
+        lines->trigger();
+        w->action(QStringLiteral("ActionCentrar"))->trigger(); // "Centre"
+        EXPECT_DOUBLE_EQ(w->sgTrack->zoom(), fitted);
+        EXPECT_TRUE(drawsTheWholeTrack(*w, grabDiagram())) << "points, zoom " << fitted;
+        lines->trigger();
+        points->trigger();
+    }
+}
+
 TEST_F(DiagramScreenTest, FirstLoadSpreadsTheGraphsOverTheirStrips) {
     // The sample walk climbs 400 m: its altitude graph is fitted by its height.
     const QString sample = folder() + QStringLiteral("sample.gpx");
