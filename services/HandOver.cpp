@@ -36,7 +36,7 @@ bool ProgramaFirmadoPorElMismoFirmante(const QString &fileName) {
     return platform::verifySignedFile(fileName, *signer);
 }
 
-bool IsTheAdvertisedNewerRelease(const QString &fileName, const TVersion &advertised,
+bool isTheAdvertisedNewerRelease(const QString &fileName, const TVersion &advertised,
                                  const TVersion &running) {
     TVersion carried;
     GetVersionFichero(fileName, carried);

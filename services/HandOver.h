@@ -13,7 +13,7 @@ bool ProgramaFirmadoPorElMismoFirmante(const QString &fileName);
 
 /// True when the program file carries exactly the advertised version and that version is
 /// newer than `running`: an older release or the running one served again is no update.
-bool IsTheAdvertisedNewerRelease(const QString &fileName, const TVersion &advertised,
+bool isTheAdvertisedNewerRelease(const QString &fileName, const TVersion &advertised,
                                  const TVersion &running);
 
 /// The largest new program file the update check downloads: a generous multiple of the

@@ -65,7 +65,7 @@ bool isFitToInstall(const QString &file, const TVersion &advertised, const TVers
                            "que el programa: no se instala."));
         return false;
     }
-    if (!IsTheAdvertisedNewerRelease(file, advertised, running)) {
+    if (!isTheAdvertisedNewerRelease(file, advertised, running)) {
         TVersion carried;
         GetVersionFichero(file, carried);
         log(QStringLiteral("El fichero descargado lleva la versión %1 y no la %2 anunciada, más "
