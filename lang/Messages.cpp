@@ -23,6 +23,9 @@ const MessageSource kMessages[] = {
     {"_STR_MI_QUESTIONDES", "Existe una versión nueva en la web:\r\nVersión: %s\r\nFecha:  %s\r\n"
         "\r\n¿Desea descargarla?"},
     {"_STR_MI_NEWVERSION", "Existe versión nueva..."},
+    {"_STR_MI_NOREPLACE", "Existe una versión nueva en la web:\r\nVersión: %s\r\nFecha:  %s\r\n"
+        "\r\nEl programa no puede reemplazarse a sí mismo: no se puede escribir en su carpeta"
+        "\r\n%s\r\nInstale la nueva versión del mismo modo en que instaló esta."},
     {"_STR_GENERANDO", "Generando..."},
     {"_STR_CALCULANDO", "Calculando..."},
     {"_STR_MI_TITLEGM", "&Google Maps"},

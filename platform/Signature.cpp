@@ -53,6 +53,19 @@ bool verifySignedBytes(const QByteArray &bytes, const QByteArray &expectedSigner
                                        bytesOf(trailer->publicKey)) == 0;
 }
 
+bool verifySignedFile(const QString &fileName, const QByteArray &expectedSigner) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < kSignatureTrailerSize)
+        return false;
+    // The mapping goes when the file is closed, at the end of this function.
+    const uchar *mapped = file.map(0, file.size());
+    if (!mapped)
+        return false;
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(file.size()));
+    return verifySignedBytes(bytes, expectedSigner);
+}
+
 QByteArray signBytes(const QByteArray &bytes, const QByteArray &secretKey) {
     if (secretKey.size() != kSecretKeySize || !sodiumReady())
         return {};

@@ -36,6 +36,11 @@ std::optional<QByteArray> signerOfFile(const QString &fileName);
 /// the trailer's key, and that key is `expectedSigner`. An empty expected key accepts nothing.
 bool verifySignedBytes(const QByteArray &bytes, const QByteArray &expectedSigner);
 
+/// verifySignedBytes for a file, read through a read-only mapping rather than into memory, so
+/// that a large file costs no more than the pages the check touches. False when the file
+/// cannot be opened or mapped.
+bool verifySignedFile(const QString &fileName, const QByteArray &expectedSigner);
+
 /// The bytes (any earlier trailer removed) followed by a trailer signed with the secret key
 /// (64 bytes as libsodium keeps it); empty when the key is no such key.
 QByteArray signBytes(const QByteArray &bytes, const QByteArray &secretKey);

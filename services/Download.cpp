@@ -43,14 +43,36 @@ CurlHandle openHandle(const QString &address, const char *agent) {
     return handle;
 }
 
-template <typename Device> size_t writeToDevice(char *data, size_t size, size_t count, void *out) {
+// Where a transfer's body goes: the device, and how much of it may still come.
+struct BodySink {
+    QIODevice *device = nullptr;
+    qint64 maxBytes = kNoSizeLimit;
+    qint64 written = 0;
+};
+
+size_t writeToSink(char *data, size_t size, size_t count, void *out) {
+    auto *sink = static_cast<BodySink *>(out);
     const qint64 bytes = qint64(size * count);
-    // A short count makes libcurl stop the transfer with a write error.
-    const qint64 written = static_cast<Device *>(out)->write(data, bytes);
-    return written == bytes ? size_t(bytes) : 0;
+    // A short count makes libcurl stop the transfer with a write error; past the bound not
+    // even a part of the piece is written.
+    if (sink->maxBytes >= 0 && bytes > sink->maxBytes - sink->written)
+        return 0;
+    const qint64 written = sink->device->write(data, bytes);
+    if (written != bytes)
+        return 0;
+    sink->written += bytes;
+    return size_t(bytes);
 }
 
-bool downloadToFile(const QString &address, const QString &fileName) {
+void sendBodyTo(CURL *handle, BodySink &sink) {
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &writeToSink);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    // A body that announces a size beyond the bound is refused before any of it is read.
+    if (sink.maxBytes >= 0)
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink.maxBytes));
+}
+
+bool downloadToFile(const QString &address, const QString &fileName, qint64 maxBytes) {
     CurlHandle handle = openHandle(address, "Vortelan");
     if (!handle)
         return false;
@@ -58,14 +80,14 @@ bool downloadToFile(const QString &address, const QString &fileName) {
     if (!file.open(QIODevice::WriteOnly))
         return false;
     curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &writeToDevice<QSaveFile>);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &file);
+    BodySink sink{&file, maxBytes};
+    sendBodyTo(handle.get(), sink);
     if (curl_easy_perform(handle.get()) != CURLE_OK)
         return false;
     return file.commit();
 }
 
-bool streamToFile(const QString &address, const QString &fileName) {
+bool streamToFile(const QString &address, const QString &fileName, qint64 maxBytes) {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -78,25 +100,25 @@ bool streamToFile(const QString &address, const QString &fileName) {
         return false;
     curl_slist_append(headers.get(), "Pragma: no-cache");
     curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &writeToDevice<QFile>);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &file);
+    BodySink sink{&file, maxBytes};
+    sendBodyTo(handle.get(), sink);
     const bool done = curl_easy_perform(handle.get()) == CURLE_OK;
     return file.flush() && done;
 }
 
 } // namespace
 
-bool DescargarURL(const QString &address, const QString &fileName) {
+bool DescargarURL(const QString &address, const QString &fileName, qint64 maxBytes) {
     try {
-        return downloadToFile(address, fileName);
+        return downloadToFile(address, fileName, maxBytes);
     } catch (...) {
         return false;
     }
 }
 
-bool DescargarFichero(const QString &address, const QString &fileName) {
+bool DescargarFichero(const QString &address, const QString &fileName, qint64 maxBytes) {
     try {
-        return streamToFile(address, fileName);
+        return streamToFile(address, fileName, maxBytes);
     } catch (...) {
         return false;
     }

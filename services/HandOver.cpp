@@ -30,12 +30,26 @@ bool ProgramaFirmadoPorElMismoFirmante(const QString &fileName) {
     if (!signer)
         return false;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.read(4) != QByteArrayLiteral("\x7f"
+                                                                             "ELF"))
         return false;
-    const QByteArray bytes = file.readAll();
-    return bytes.startsWith("\x7f"
-                            "ELF") &&
-           platform::verifySignedBytes(bytes, *signer);
+    return platform::verifySignedFile(fileName, *signer);
+}
+
+bool isTheAdvertisedNewerRelease(const QString &fileName, const TVersion &advertised,
+                                 const TVersion &running) {
+    TVersion carried;
+    GetVersionFichero(fileName, carried);
+    return carried == advertised && CompararVersiones(running, carried) == 2;
+}
+
+qint64 largestProgramDownload() {
+    constexpr qint64 kTimesTheRunningProgram = 8;
+    return kTimesTheRunningProgram * QFileInfo(platform::programFilePath()).size();
+}
+
+bool programFileCanBeReplaced() {
+    return platform::writeFolders().besideProgram;
 }
 
 void LanzarActualizador(const QString &newProgram) {

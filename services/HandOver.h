@@ -1,13 +1,28 @@
 #pragma once
 
+#include "services/Version.h"
+
 #include <QString>
 
 #include <functional>
 
 /// True when the downloaded file is a program file (ELF) whose signature trailer verifies and
 /// names the same signer as the running program's own file. An unsigned running program
-/// accepts nothing.
+/// accepts nothing. The file is checked where it lies, not read into memory.
 bool ProgramaFirmadoPorElMismoFirmante(const QString &fileName);
+
+/// True when the program file carries exactly the advertised version and that version is
+/// newer than `running`: an older release or the running one served again is no update.
+bool isTheAdvertisedNewerRelease(const QString &fileName, const TVersion &advertised,
+                                 const TVersion &running);
+
+/// The largest new program file the update check downloads: a generous multiple of the
+/// running program file's size.
+qint64 largestProgramDownload();
+
+/// Whether the Updater can put a new program in place of the running one: it renames the
+/// program file and writes the new one beside it, so the program's folder must be writable.
+bool programFileCanBeReplaced();
 
 /// Deletes a stale backup (the running program's path with ".old"), starts "Updater" from the
 /// program folder, in that folder, with the running program's path and `newProgram` as its two

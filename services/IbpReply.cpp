@@ -4,6 +4,25 @@
 
 namespace {
 
+// An address as the reply's bytes spell it, whatever their encoding: bytes outside ASCII are
+// percent-encoded, so the browser and the download ask for exactly those bytes.
+QString addressText(const QByteArray &bytes) {
+    static const char kHex[] = "0123456789ABCDEF";
+    QString text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            text += QLatin1Char(c);
+        } else {
+            text += QLatin1Char('%');
+            text += QLatin1Char(kHex[byte >> 4]);
+            text += QLatin1Char(kHex[byte & 0xF]);
+        }
+    }
+    return text;
+}
+
 // The text from `from` up to the first double quote that is directly followed by ">";
 // empty when there is none.
 QByteArray upToTagEnd(const QByteArray &text, qsizetype from, bool *found) {
@@ -20,7 +39,7 @@ QString pdfAddress(const QByteArray &reply, const QByteArray &base) {
     bool found = false;
     // Skip href=, the quote and "../": the rest begins with the page's name.
     const QByteArray path = upToTagEnd(reply, at + 9, &found);
-    return found ? QString::fromUtf8(base + path) : QString();
+    return found ? addressText(base + path) : QString();
 }
 
 QString resultPageAddress(const QByteArray &page, const QByteArray &base) {
@@ -30,7 +49,7 @@ QString resultPageAddress(const QByteArray &page, const QByteArray &base) {
         return {};
     bool found = false;
     const QByteArray address = upToTagEnd(page, at + 9, &found);
-    return found ? QString::fromUtf8(address) : QString();
+    return found ? addressText(address) : QString();
 }
 
 QByteArray rewriteLinks(QByteArray page, const QByteArray &base) {

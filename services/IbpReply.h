@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-/// What the IBPindex service's reply page gives the program.
+/// What the IBPindex service's reply page gives the program. The addresses keep the reply's
+/// bytes: those outside ASCII are percent-encoded, never decoded as text.
 struct IbpReply {
     QString URLNavigate; ///< the result page, beginning with the base address; empty when absent
     QString URLPDF;      ///< the PDF report; empty when the reply names none

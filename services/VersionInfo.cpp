@@ -109,7 +109,7 @@ bool LeerInfoVersionWeb(QString &Autor, QString &Web, TDateTime &Fecha, TVersion
     log(QStringLiteral("Fichero de destino(temporal): ") + destination);
     QDir().mkpath(QFileInfo(destination).absolutePath());
 
-    if (!DescargarURL(address, destination)) {
+    if (!DescargarURL(address, destination, kVersionFileMaxBytes)) {
         log(QStringLiteral("No se ha descargdado el fichero."));
         return false;
     }
@@ -120,8 +120,8 @@ bool LeerInfoVersionWeb(QString &Autor, QString &Web, TDateTime &Fecha, TVersion
     }
     log(QStringLiteral("Extraer info de version (fichero descargado)..."));
     VersionInfo info{Autor, Web, Fecha, Version, Aviso, AvisoWeb};
-    const QStringList lines =
-        versionFileLines(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    const QStringList lines = versionFileLines(
+        file.open(QIODevice::ReadOnly) ? file.read(kVersionFileMaxBytes) : QByteArray());
     // Values read before a conversion error still reach the caller, as they would line by line.
     const auto handBack = [&] {
         Autor = info.Autor;

@@ -42,9 +42,13 @@ QStringList versionFileLines(const QByteArray &bytes);
 /// log line is not written).
 void LeerLineasVersion(const QStringList &lines, VersionInfo &info, const VersionLog &log);
 
+/// The largest version information file the check reads, in bytes: the six keys need far less.
+inline constexpr qint64 kVersionFileMaxBytes = 64 * 1024;
+
 /// Fetches the version information file into the cache folder with DescargarURL and reads
 /// it. The result is the success of the download: True also when no file is there afterwards
-/// (nothing read). Conversion errors of the reading reach the caller.
+/// (nothing read). A file larger than kVersionFileMaxBytes fails as a download that failed,
+/// after no more than that has been fetched. Conversion errors of the reading reach the caller.
 bool LeerInfoVersionWeb(QString &Autor, QString &Web, TDateTime &Fecha, TVersion &Version,
                         QString &Aviso, QString &AvisoWeb, const VersionLog &log);
 

@@ -13,8 +13,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,7 +31,9 @@ public:
     struct Answer {
         int status = 200;
         QByteArray body;
-        std::string location; ///< for a redirect
+        std::string location;      ///< for a redirect
+        qint64 generatedSize = -1; ///< a body made on the fly of this size, `body` its pattern
+        bool announceLength = true;
     };
     struct Request {
         std::string path;
@@ -55,6 +59,14 @@ public:
     void serve(const std::string &path, QByteArray body, int status = 200) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_answers[path] = Answer{status, std::move(body), {}};
+    }
+    /// Answers with `size` bytes of `pattern` repeated, made as they are sent (none of it is
+    /// kept): with a Content-Length, or chunked and without one.
+    void serveGenerated(const std::string &path, qint64 size, QByteArray pattern,
+                        bool announceLength = true) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Answer answer{200, std::move(pattern), {}, size, announceLength};
+        m_answers[path] = std::move(answer);
     }
     void redirect(const std::string &path, const std::string &target) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -86,11 +98,40 @@ private:
             return;
         }
         response.status = found->second.status;
+        if (found->second.generatedSize >= 0) {
+            generate(found->second, response);
+            return;
+        }
         if (!found->second.location.empty())
             response.set_header("Location", found->second.location);
         response.set_content(
             std::string(found->second.body.constData(), size_t(found->second.body.size())),
             "application/octet-stream");
+    }
+
+    static void generate(const Answer &answer, httplib::Response &response) {
+        // One block of whole patterns, sent again and again: every piece starts a pattern.
+        auto block = std::make_shared<std::string>();
+        const std::string pattern = answer.body.toStdString();
+        while (block->size() < 65536)
+            *block += pattern;
+        const auto size = size_t(answer.generatedSize);
+        const auto piece = [block, size](size_t offset, size_t wanted, httplib::DataSink &sink) {
+            const size_t length = std::min({wanted, block->size(), size - offset});
+            return sink.write(block->data(), length);
+        };
+        if (answer.announceLength) {
+            response.set_content_provider(size, "application/octet-stream", piece);
+            return;
+        }
+        response.set_chunked_content_provider(
+            "application/octet-stream", [piece, size](size_t offset, httplib::DataSink &sink) {
+                if (offset >= size) {
+                    sink.done();
+                    return true;
+                }
+                return piece(offset, size - offset, sink);
+            });
     }
 
     httplib::Server m_server;

@@ -81,11 +81,10 @@ int stamp(const QString &fileName, const QString &versionText) {
 }
 
 int verify(const QString &fileName, const QString &signedBy) {
-    QByteArray bytes;
     const auto signer = platform::signerOfFile(signedBy);
     if (!signer)
         return fail(QStringLiteral("%1 is not signed").arg(signedBy));
-    if (!readFile(fileName, bytes) || !platform::verifySignedBytes(bytes, *signer))
+    if (!platform::verifySignedFile(fileName, *signer))
         return fail(QStringLiteral("%1: no valid signature of that signer").arg(fileName));
     return 0;
 }

@@ -549,7 +549,8 @@ void TFMain::buildOtherPages() {
     Refresh->setVisible(false);
     ibpIndex->addWidget(Refresh);
     ibpIndex->addWidget(wbIBPIndex);
-    pnlanim = make<QFrame>(QStringLiteral("pnlanim"), this);
+    // The waiting square belongs to the IBPindex page: it shows only while that page does.
+    pnlanim = make<QFrame>(QStringLiteral("pnlanim"), tsIBPIndex);
     pnlanim->setFixedSize(120, 120);
     pnlanim->setVisible(false);
     imgAnim = make<QLabel>(QStringLiteral("imgAnim"), pnlanim);

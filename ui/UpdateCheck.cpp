@@ -48,6 +48,34 @@ void openNoticePage(const QString &address) {
         platform::shellOpen(url.toString());
 }
 
+// An installed program whose folder cannot be written cannot be replaced by the Updater: the
+// user is told so instead of being offered a download that could not be installed.
+void showCannotReplaceBox(const QString &version, const QString &date) {
+    platform::dialogs().messageBox(
+        lang::fillPlaceholders(lang::message(QStringLiteral("_STR_MI_NOREPLACE")),
+                               {version, date, QDir::toNativeSeparators(DirAplicacion())}),
+        platform::MessageType::Information, platform::Ok);
+}
+
+// Signed by our key is not enough: an older release, or this one served again, is refused too.
+bool isFitToInstall(const QString &file, const TVersion &advertised, const TVersion &running,
+                    const VersionLog &log) {
+    if (!ProgramaFirmadoPorElMismoFirmante(file)) {
+        log(QStringLiteral("El fichero descargado no lleva una firma válida del mismo firmante "
+                           "que el programa: no se instala."));
+        return false;
+    }
+    if (!isTheAdvertisedNewerRelease(file, advertised, running)) {
+        TVersion carried;
+        GetVersionFichero(file, carried);
+        log(QStringLiteral("El fichero descargado lleva la versión %1 y no la %2 anunciada, más "
+                           "nueva que la %3 instalada: no se instala.")
+                .arg(VersionToStr(carried), VersionToStr(advertised), VersionToStr(running)));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
@@ -82,6 +110,17 @@ void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
     }
 
     const bool notice = !remote.Aviso.isEmpty();
+    const bool replaceable = programFileCanBeReplaced();
+    const auto refuseToReplace = [&] {
+        log(QStringLiteral("No se puede reemplazar el programa: su carpeta no admite escritura."));
+        showCannotReplaceBox(version, date);
+    };
+    // A notice's question leads to its web page, which needs no replacement.
+    if (!notice && !replaceable) {
+        StatusPanel[1]->setText(lang::message(QStringLiteral("_STR_MI_NEWVERSION")));
+        refuseToReplace();
+        return;
+    }
     const QString key =
         notice ? QStringLiteral("_STR_MI_QUESTIONUPD") : QStringLiteral("_STR_MI_QUESTIONDES");
     // The notice is added after the placeholders are filled, so a "%" in it stays as it is.
@@ -100,22 +139,23 @@ void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
         return;
     }
 
+    if (!replaceable) {
+        refuseToReplace();
+        return;
+    }
+
     const QString name = updateFileName(QStringLiteral(".ex"));
-    const QString destination = DirAplicacion() + QStringLiteral("cache/") + name;
+    const QString destination = DirCache() + name;
     QDir().mkpath(QFileInfo(destination).absolutePath());
-    if (!DescargarFichero(updateBaseAddress() + name, destination)) {
+    if (!DescargarFichero(updateBaseAddress() + name, destination, largestProgramDownload())) {
         log(QStringLiteral("No se ha podido descargar el fichero."));
         return;
     }
     if (!QFileInfo::exists(destination))
         return;
     log(QStringLiteral("Fichero descargado correctamente..."));
-    if (!ProgramaFirmadoPorElMismoFirmante(destination)) {
-        log(QStringLiteral("El fichero descargado no lleva una firma válida del mismo firmante "
-                           "que el programa: no se instala."));
-        return;
-    }
-    LanzarActualizador(destination);
+    if (isFitToInstall(destination, remote.Version, actual, log))
+        LanzarActualizador(destination);
 }
 
 void TFMain::showUpToDateBox() {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "LocalHttpServer.h"
@@ -124,9 +125,44 @@ TEST_F(DownloadTest, FileThatCannotBeCreatedGivesFalse) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(DownloadTest, BoundedDownloadsStopAtTheBound) {
+    constexpr qint64 kBound = 100000;
+    const struct {
+        const char *name;
+        qint64 size;
+        bool announced; // a Content-Length, or chunked without one
+        bool passes;
+    } cases[] = {
+        {"exactly the bound", kBound, true, true},
+        {"exactly the bound, chunked", kBound, false, true},
+        {"one byte more", kBound + 1, true, false},
+        {"one byte more, chunked", kBound + 1, false, false},
+        {"far more, chunked", 50 * kBound, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.serveGenerated("/big.ex", c.size, "0123456789", c.announced);
+        const QString url = server.url(QStringLiteral("/big.ex"));
+
+        QFile::remove(target());
+        EXPECT_EQ(DescargarURL(url, target(), kBound), c.passes);
+        EXPECT_EQ(QFileInfo(target()).size(), c.passes ? c.size : 0);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.passes ? 1 : 0)
+            << "a refused body leaves no temporary file";
+
+        QFile::remove(target());
+        EXPECT_EQ(DescargarFichero(url, target(), kBound), c.passes);
+        EXPECT_LE(QFileInfo(target()).size(), kBound);
+        if (c.passes)
+            EXPECT_EQ(QFileInfo(target()).size(), c.size);
+    }
+}
+
 TEST_F(DownloadTest, SilentServerEndsWithinTheTimeOut) {
     testsupport::SilentServer silent;
-    const Download downloads[] = {DescargarURL, DescargarFichero};
+    const Download downloads[] = {
+        [](const QString &url, const QString &file) { return DescargarURL(url, file); },
+        [](const QString &url, const QString &file) { return DescargarFichero(url, file); }};
     for (const Download &download : downloads) {
         QElapsedTimer timer;
         timer.start();

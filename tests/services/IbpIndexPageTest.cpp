@@ -4,8 +4,10 @@
 #include "Golden.h"
 #include "IbpServer.h"
 #include "LocalHttpServer.h"
+#include "QtPrinters.h"
 #include "ScopedEnv.h"
 #include "platform/FileDialogSpec.h"
+#include "platform/LabeledEdit.h"
 #include "platform/PropertyAdapter.h"
 #include "platform/RibbonPage.h"
 #include "platform/ShellOpen.h"
@@ -15,10 +17,12 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableView>
 #include <QThread>
 
 using testsupport::IbpServer;
@@ -83,6 +87,19 @@ protected:
         return platform::textProperty(w->tsIBPIndex, QStringLiteral("Caption"));
     }
     QString lastLogLine() const { return log().split(QLatin1Char('\n')).last(); }
+    static constexpr int kStep = 3;
+    /// Where the waiting square shows in the window: the bounding box of the points where it
+    /// is the widget on top (empty when it shows nowhere).
+    QRect squareOnScreen() const {
+        QRect found;
+        for (int y = 0; y < w->height(); y += kStep)
+            for (int x = 0; x < w->width(); x += kStep) {
+                const QWidget *top = w->childAt(x, y);
+                if (top && (top == w->pnlanim || top == static_cast<QWidget *>(w->imgAnim)))
+                    found |= QRect(x, y, 1, 1);
+            }
+        return found;
+    }
     QStringList resultCopies() const {
         return QDir(folder() + QStringLiteral("cache"))
             .entryList({QStringLiteral("~res*.html")}, QDir::Files);
@@ -92,7 +109,7 @@ protected:
     void expectResultState(const QString &page) {
         EXPECT_EQ(w->rpIBPIndex->caption(), QStringLiteral("&IBPIndex"));
         EXPECT_EQ(sheetCaption(), QStringLiteral("IBP Index"));
-        EXPECT_FALSE(w->pnlanim->isVisible());
+        EXPECT_TRUE(w->pnlanim->isHidden());
         EXPECT_EQ(lastLogLine(), QStringLiteral("NAVIGATE: ") + page);
         EXPECT_EQ(w->IBPIndexPage, page);
         EXPECT_EQ(w->wbIBPIndex->url().toString(), page.isEmpty() ? "about:blank" : page);
@@ -107,21 +124,11 @@ TEST_F(IbpIndexPageTest, ALoadWaitsOnAPlainSquareThenShowsTheResultPage) {
     m_server.setDelay(400ms);
     loadTrack();
 
-    // Waiting: the page's caption, a blank browser and the white square over the pages.
+    // Waiting: the page's caption, a blank browser and the white square on the page.
     EXPECT_EQ(sheetCaption(), QStringLiteral("Calculando..."));
     EXPECT_EQ(w->rpIBPIndex->caption(), QStringLiteral("Calculando..."));
     EXPECT_EQ(w->wbIBPIndex->url().toString(), QStringLiteral("about:blank"));
-    ASSERT_TRUE(w->pnlanim->isVisible());
-    const QRect square = w->pnlanim->geometry();
-    EXPECT_EQ(square.width(), square.height());
-    EXPECT_EQ(square.topLeft(),
-              QPoint(w->width() / 2 - square.width() / 2, w->height() / 3 - square.height() / 2));
-    QWidget *top = w->childAt(square.center());
-    EXPECT_TRUE(top == w->pnlanim || top == static_cast<QWidget *>(w->imgAnim))
-        << "the square lies above the pages";
-    const QImage shot = w->grab().toImage();
-    EXPECT_EQ(QColor(shot.pixel(square.center())), QColor(Qt::white));
-    EXPECT_EQ(QColor(shot.pixel(square.topLeft() + QPoint(3, 3))), QColor(Qt::white));
+    EXPECT_FALSE(w->pnlanim->isHidden());
 
     ASSERT_TRUE(workersEnd());
     const QString page = base() + QStringLiteral("analizado_ifr.asp?id=7&amp;lang=es");
@@ -160,6 +167,71 @@ TEST_F(IbpIndexPageTest, ALoadWaitsOnAPlainSquareThenShowsTheResultPage) {
         30000));
 }
 
+TEST_F(IbpIndexPageTest, TheWaitingSquareShowsOnlyOnTheIbpIndexPage) {
+    m_server.setDelay(10s);
+    loadTrack();
+    ASSERT_EQ(w->pcCentral->currentWidget(), w->tsDatosRuta);
+    ASSERT_TRUE(w->DBGrid1->horizontalHeader()->isVisible());
+
+    // The data page a load ends on: its fields and its table's header are not covered.
+    const QRect square = squareOnScreen();
+    EXPECT_TRUE(square.isEmpty()) << "square at " << square.x() << "," << square.y();
+    QList<QWidget *> dataPage{w->DBGrid1->horizontalHeader()};
+    for (QWidget *edit : w->tsDatosRuta->findChildren<platform::LabeledEdit *>())
+        dataPage << edit;
+    for (QWidget *shown : dataPage) {
+        const QPoint centre = shown->mapTo(w, shown->rect().center());
+        QWidget *top = w->childAt(centre);
+        EXPECT_TRUE(top == shown || shown->isAncestorOf(top))
+            << shown->metaObject()->className() << " " << shown->objectName().toStdString()
+            << " is covered";
+    }
+
+    // On its own page the white square waits over the browser, placed by the window's size.
+    w->ActionVerIBPIndexExecute();
+    settle();
+    ASSERT_EQ(w->pcCentral->currentWidget(), w->tsIBPIndex);
+    const QRect shown = squareOnScreen();
+    const QRect whole(w->pnlanim->mapTo(w, QPoint(0, 0)), w->pnlanim->size());
+    EXPECT_TRUE(whole.contains(shown));
+    EXPECT_GE(shown.width(), whole.width() - kStep);
+    EXPECT_GE(shown.height(), whole.height() - kStep);
+    EXPECT_EQ(whole.width(), whole.height());
+    EXPECT_EQ(w->pnlanim->pos(),
+              QPoint(w->width() / 2 - whole.width() / 2, w->height() / 3 - whole.height() / 2));
+    const QImage shot = w->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(whole.center())), QColor(Qt::white));
+    EXPECT_EQ(QColor(shot.pixel(whole.topLeft() + QPoint(3, 3))), QColor(Qt::white));
+
+    // "Limpiar ruta" while it waits leaves no square over the empty window.
+    w->ActionCerrarRutaExecute();
+    settle();
+    EXPECT_TRUE(squareOnScreen().isEmpty());
+    m_server.release();
+    ASSERT_TRUE(workersEnd());
+    EXPECT_TRUE(w->pnlanim->isHidden());
+}
+
+TEST_F(IbpIndexPageTest, AddressesOfALatin1ReplyReachTheBrowserAndThePdfDownloadByteForByte) {
+    m_server.setReply("<html><a href=\"../analizado_ifr.asp?ruta=Monta\xf1"
+                      "a\">r</a>"
+                      "<a href=\"../analizado_pdf.asp?ruta=Monta\xf1"
+                      "a\">p</a></html>");
+    loadTrack();
+    ASSERT_TRUE(workersEnd());
+    EXPECT_EQ(w->IBPIndexPage, base() + QStringLiteral("analizado_ifr.asp?ruta=Monta%F1a"));
+    EXPECT_EQ(w->wbIBPIndex->url().toEncoded(),
+              base().toUtf8() + "analizado_ifr.asp?ruta=Monta%F1a");
+
+    m_dialogs->files.push_back(folder() + QStringLiteral("informe.pdf"));
+    w->action(QStringLiteral("ActionGrabarIBPIndex"))->trigger();
+    const auto gets = m_server.gets();
+    EXPECT_NE(std::find(gets.begin(), gets.end(),
+                        "/analizado_pdf.asp?ruta=Monta\xf1"
+                        "a"),
+              gets.end());
+}
+
 TEST_F(IbpIndexPageTest, FailuresEndQuietlyWithEmptyAddresses) {
     const QString closed = QStringLiteral("http://") + testsupport::closedHost() + "/";
     ScopedEnv timeout("VORTELAN_IBPINDEX_TIMEOUT", "1");
@@ -190,7 +262,7 @@ TEST_F(IbpIndexPageTest, FailuresEndQuietlyWithEmptyAddresses) {
             w->setTrackPath(trackFile());
         }
         w->RefreshClick(nullptr);
-        EXPECT_TRUE(w->pnlanim->isVisible());
+        EXPECT_FALSE(w->pnlanim->isHidden());
         ASSERT_TRUE(workersEnd());
         expectResultState(QString());
         EXPECT_TRUE(w->IBPIndexPDFFilename.isEmpty());

@@ -59,6 +59,36 @@ TEST(IbpReply, AddressesOfTheLinks) {
     }
 }
 
+TEST(IbpReply, AddressesKeepTheRepliesBytes) {
+    // "Montaña" as a Latin-1 page and as a UTF-8 page spell it: each byte outside ASCII is
+    // percent-encoded, none is read as a character of some encoding.
+    const struct {
+        const char *what;
+        QByteArray name;
+        QString encoded;
+    } cases[] = {
+        {"Latin-1",
+         "Monta\xf1"
+         "a",
+         "Monta%F1a"},
+        {"UTF-8",
+         "Monta\xc3\xb1"
+         "a",
+         "Monta%C3%B1a"},
+        {"ASCII and an escape written by the page", "Sierra%20Nevada", "Sierra%20Nevada"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray reply = "<a href=\"../analizado_ifr.asp?ruta=" + c.name +
+                                 "\">r</a><a href=\"../analizado_pdf.asp?ruta=" + c.name +
+                                 "\">p</a>";
+        const IbpReply read = TratarRespuestaIBP(reply, kBase);
+        EXPECT_EQ(read.URLNavigate, "http://ibp.test/analizado_ifr.asp?ruta=" + c.encoded);
+        EXPECT_EQ(read.URLPDF, "http://ibp.test/analizado_pdf.asp?ruta=" + c.encoded);
+        EXPECT_TRUE(read.Page.contains(c.name)) << "the page keeps its bytes";
+    }
+}
+
 TEST(IbpReply, RewritesEveryOccurrenceOnceInOrder) {
     const struct {
         const char *what;

@@ -1,5 +1,8 @@
 #include "platform/Signature.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,10 +42,19 @@ TEST(Signature, OnlyTheSameSignersIntactFilePasses) {
         {"unsigned running program", good, QByteArray(), false},
         {"empty", QByteArray(), signer, false},
     };
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/program");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(verifySignedBytes(c.bytes, c.expectedSigner), c.passes);
+        // The same file checked where it lies gives the same answer.
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        EXPECT_EQ(verifySignedFile(file, c.expectedSigner), c.passes);
     }
+    EXPECT_FALSE(verifySignedFile(dir.path() + QStringLiteral("/missing"), signer));
 }
 
 TEST(Signature, SigningAgainReplacesTheTrailer) {

@@ -7,15 +7,23 @@
 #include "services/HandOver.h"
 #include "services/Version.h"
 
+#include "services/VersionInfo.h"
+
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QThread>
 
 #include "LocalHttpServer.h"
 #include "QtPrinters.h"
+#include "ReadOnlyFolder.h"
+#include "ScopedEnv.h"
 #include "ui/MainWindowFixture.h"
 
 namespace {
+
+using testsupport::ScopedEnv;
 
 QByteArray readBytes(const QString &fileName) {
     QFile file(fileName);
@@ -40,6 +48,47 @@ QByteArray programOfVersion(const TVersion &version) {
     return image;
 }
 
+// The release tool, as a release is made.
+void runSignTool(const QStringList &arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral(VORTELAN_SIGN_TOOL), arguments);
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+// Sizes in the memory lines of /proc/self/status, in KiB.
+qint64 memoryKiB(const char *line) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &text : status.readAll().split('\n'))
+        if (text.startsWith(line))
+            return text.mid(qsizetype(qstrlen(line))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// How much the resident memory grows at its peak while `work` runs, in KiB.
+template <class Work> qint64 peakGrowthKiB(Work work) {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5"); // starts the peak anew from the present size
+    clearRefs.close();
+    const qint64 before = memoryKiB("VmRSS:");
+    work();
+    return memoryKiB("VmHWM:") - before;
+}
+
+// The bytes of every file under the folder.
+qint64 bytesUnder(const QString &folder) {
+    qint64 total = 0;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        total += files.fileInfo().size();
+    }
+    return total;
+}
+
 class UpdateCheck : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -47,7 +96,9 @@ protected:
         m_savedFormats = platform::FormatSettings::programWide();
         platform::FormatSettings::programWide().shortDateFormat = QStringLiteral("dd/MM/yyyy");
         platform::FormatSettings::programWide().dateSeparator = QLatin1Char('/');
-        writeBytes(programFile(), platform::signBytes(programOfVersion({1, 4, 0, 67}), m_key));
+        ASSERT_TRUE(m_keys.isValid());
+        ASSERT_NO_FATAL_FAILURE(runSignTool({QStringLiteral("keygen"), keyFile()}));
+        writeBytes(programFile(), release("1.4.0.67"));
         // Stands in for the Updater: notes its working folder and its arguments.
         writeBytes(folder() + QStringLiteral("Updater"),
                    "#!/bin/sh\npwd > \"$0.ran\"\nprintf '%s\\n' \"$@\" >> \"$0.ran\"\n");
@@ -72,9 +123,19 @@ protected:
         if (!program.isNull())
             m_server.serve("/AppUpdates/Vortelan.ex", program);
     }
-    QByteArray signedNewer() const {
-        return platform::signBytes(programOfVersion({1, 4, 1, 0}), m_key);
+    QString keyFile() const { return m_keys.path() + QStringLiteral("/release.key"); }
+    // A release of the given version signed with the test's key, made with the release tool.
+    QByteArray release(const char *version) const {
+        const QString file =
+            m_keys.path() + QStringLiteral("/Vortelan-") + QString::fromLatin1(version);
+        if (!QFile::exists(file)) {
+            QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/Updater"), file);
+            runSignTool({QStringLiteral("stamp"), file, QString::fromLatin1(version)});
+            runSignTool({QStringLiteral("sign"), keyFile(), file});
+        }
+        return readBytes(file);
     }
+    QByteArray signedNewer() const { return release("1.4.1.0"); }
     void check(bool fromRibbon = true) {
         m_dialogs->messages.clear();
         m_window->ActionBuscarUpdatesExecute(fromRibbon ? m_window.get() : nullptr);
@@ -97,7 +158,7 @@ protected:
     QString cacheFile() const { return folder() + QStringLiteral("cache/Vortelan.ex"); }
 
     platform::FormatSettings m_savedFormats;
-    const QByteArray m_key = platform::newSecretKey();
+    QTemporaryDir m_keys;
     testsupport::LocalHttpServer m_server;
     int m_endRequests = 0;
     QStringList m_opened;
@@ -169,6 +230,109 @@ TEST_F(UpdateCheck, FileThatFailsTheVerificationIsNotHandedOver) {
     }
     QThread::msleep(100);
     EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("Updater.ran")));
+}
+
+TEST_F(UpdateCheck, SignedReleaseThatIsNotTheAdvertisedNewerOneIsRefused) {
+    const struct {
+        const char *name;
+        const char *advertised;
+        QByteArray program;
+    } cases[] = {
+        {"an older release", "1.4.1.0", release("1.3.0.0")},
+        {"the running release served again", "1.4.1.0", readBytes(programFile())},
+        {"a newer release than the one advertised", "1.4.1.0", release("1.4.2.0")},
+        {"an old release advertised as very new", "9.0.0.0", release("0.9.0.0")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        offer(c.advertised, c.program);
+        m_dialogs->answers = {platform::Yes};
+        check();
+        ASSERT_EQ(readBytes(cacheFile()), c.program);
+        EXPECT_TRUE(log().endsWith(QStringLiteral(" y no la %1 anunciada, más nueva que la "
+                                                  "1.4.0.67 instalada: no se instala.")
+                                       .arg(QString::fromLatin1(c.advertised))))
+            << log().right(300).toStdString();
+        EXPECT_EQ(m_endRequests, 0);
+    }
+    QThread::msleep(100);
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("Updater.ran")));
+    EXPECT_EQ(readBytes(programFile()), release("1.4.0.67")) << "the program is untouched";
+}
+
+TEST_F(UpdateCheck, HugeFilesEndTheCheckQuicklyAndWriteNothingBeyondTheirBounds) {
+    constexpr qint64 kVersionFile = 200 * 1000 * 1000;
+    constexpr qint64 kProgram = qint64(1) << 30;
+    const qint64 programBound = largestProgramDownload();
+    ASSERT_GT(programBound, 0);
+    ASSERT_LT(programBound, kProgram / 4);
+    const QString cache = folder() + QStringLiteral("cache");
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "with a Content-Length" : "chunked");
+        // A version file of nothing but WEB lines: every one read would be a log line.
+        m_server.serveGenerated("/AppUpdates/Vortelan.ver", kVersionFile,
+                                "// WEB: http://w.example/\r\n", announced);
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 growth = peakGrowthKiB([&] { check(); });
+        EXPECT_LT(clock.elapsed(), 20000);
+        EXPECT_LT(growth, 8 * 1024) << "KiB";
+        EXPECT_TRUE(log().endsWith(QStringLiteral("No se ha descargdado el fichero.\n"
+                                                  "No se encuentra actualizacion")));
+        EXPECT_FALSE(log().contains(QStringLiteral("PAGINA WEB")));
+        EXPECT_LE(bytesUnder(cache), kVersionFileMaxBytes);
+
+        // A newer version whose program file never ends.
+        offer("1.4.1.0", QByteArray());
+        m_server.serveGenerated("/AppUpdates/Vortelan.ex", kProgram,
+                                "\x7f"
+                                "ELF-and-more",
+                                announced);
+        m_dialogs->answers = {platform::Yes};
+        clock.restart();
+        const qint64 downloadGrowth = peakGrowthKiB([&] { check(); });
+        EXPECT_LT(clock.elapsed(), 20000);
+        EXPECT_LT(downloadGrowth, 8 * 1024) << "KiB";
+        EXPECT_TRUE(log().endsWith(QStringLiteral("No se ha podido descargar el fichero.")));
+        EXPECT_LE(QFileInfo(cacheFile()).size(), programBound);
+        EXPECT_LE(bytesUnder(cache), programBound + kVersionFileMaxBytes);
+        EXPECT_EQ(m_endRequests, 0);
+    }
+}
+
+TEST_F(UpdateCheck, ProgramInAFolderThatCannotBeWrittenIsToldInsteadOfDownloading) {
+    QTemporaryDir home;
+    const ScopedEnv config("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    const ScopedEnv cache("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    offer("1.4.1.0", signedNewer());
+    const ReadOnlyFolder installed(m_folder.path());
+    if (!installed.ok())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+
+    check(false); // as at start
+    ASSERT_EQ(m_dialogs->messages.size(), 1u);
+    EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Information);
+    EXPECT_EQ(m_dialogs->messages[0].buttons, unsigned(platform::Ok));
+    EXPECT_EQ(m_dialogs->messages[0].text,
+              QStringLiteral("Existe una versión nueva en la web:\r\nVersión: 1.4.1.0\r\n"
+                             "Fecha:  05/01/2011\r\n\r\nEl programa no puede reemplazarse a sí "
+                             "mismo: no se puede escribir en su carpeta\r\n") +
+                  folder() +
+                  QStringLiteral("\r\nInstale la nueva versión del mismo modo en que instaló "
+                                 "esta."));
+    EXPECT_FALSE(downloadedProgram());
+    EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/cache/Vortelan/cache/Vortelan.ver")));
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("cache/Vortelan.ver")));
+    EXPECT_EQ(m_endRequests, 0);
+
+    // A notice still offers its web page: that needs no new program file.
+    offer("1.4.1.0", signedNewer(), "// AVISO: x\r\n// AVISOWEB: http://n.example/\r\n");
+    m_dialogs->answers = {platform::Yes};
+    check();
+    ASSERT_EQ(m_dialogs->messages.size(), 1u);
+    EXPECT_TRUE(m_dialogs->messages[0].text.endsWith(QStringLiteral("AVISO:  x")));
+    EXPECT_EQ(m_opened, QStringList{QStringLiteral("http://n.example/")});
+    EXPECT_FALSE(downloadedProgram());
 }
 
 TEST_F(UpdateCheck, UnsignedRunningProgramAcceptsNothing) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# End to end, under an X server: a signed Vortelan finds a newer signed build on an update site
-# on 127.0.0.1, the user answers Yes, the real Updater swaps it in, and the new build starts
-# and shows its version in its title.
+# End to end, under an X server: a signed Vortelan refuses its own release replayed as a newer
+# one, then finds a newer signed build on an update site on 127.0.0.1, the user answers Yes,
+# the real Updater swaps it in, and the new build starts and shows its version in its title.
 #   update_self.sh BIN_DIR SIGN_TOOL
 set -euo pipefail
 bin=$1
@@ -33,9 +33,6 @@ done
 chmod 755 "$app/Vortelan"
 "$sign" keygen "$work/key" >/dev/null
 "$sign" sign "$work/key" "$app/Vortelan"
-cp "$bin/Vortelan" "$site/Vortelan.ex"
-"$sign" stamp "$site/Vortelan.ex" "$newVersion"
-"$sign" sign "$work/key" "$site/Vortelan.ex"
 printf '// VERSION: %s\r\n// AUTHOR: e2e\r\n' "$newVersion" >"$site/Vortelan.ver"
 
 # The system's Python starts at once; a version manager's shim may take seconds.
@@ -53,31 +50,56 @@ export VORTELAN_UPDATE_HOST=127.0.0.1:$port QTWEBENGINE_DISABLE_SANDBOX=1
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
 unset QT_QPA_PLATFORM
 say "program folder and site ready"
-(cd "$app" && exec ./Vortelan) >"$work/old.log" 2>&1 &
-old=$!
-pids+=($old)
 
-# The check at start asks about the new version: once its box stands beside the main window,
-# answer Yes (Return goes to the box, which has the focus) until the new program is fetched.
+# Starts the program in its folder; the check at start asks about the new version: once its box
+# stands beside the main window, answer Yes (Return goes to the box, which has the focus) until
+# the new program is fetched (the site's log then holds one more request for it).
 visibleWindows() { xdotool search --onlyvisible --pid "$1" --name 'Vortelan' 2>/dev/null | wc -l; }
-for _ in $(seq 600); do
-  grep -q 'Vortelan.ver' "$work/http.log" && [ "$(visibleWindows "$old")" -ge 2 ] && break
-  sleep 0.1
-done
-[ "$(visibleWindows "$old")" -ge 2 ] || fail "no question"
-say "question shown"
-for _ in $(seq 60); do
-  [ "$(visibleWindows "$old")" -ge 2 ] && xdotool key Return
-  sleep 0.5
-  grep -q 'Vortelan.ex' "$work/http.log" && break
-done
-say "answered"
+fetches() { grep -c "$1" "$work/http.log" || true; }
+startAndAnswerYes() {
+  local before checks
+  before=$(fetches Vortelan.ex)
+  checks=$(fetches Vortelan.ver)
+  (cd "$app" && exec ./Vortelan) >"$work/old.log" 2>&1 &
+  old=$!
+  pids+=($old)
+  for _ in $(seq 600); do
+    [ "$(fetches Vortelan.ver)" -gt "$checks" ] && [ "$(visibleWindows "$old")" -ge 2 ] && break
+    sleep 0.1
+  done
+  [ "$(visibleWindows "$old")" -ge 2 ] || fail "no question"
+  say "question shown"
+  for _ in $(seq 60); do
+    [ "$(visibleWindows "$old")" -ge 2 ] && xdotool key Return
+    sleep 0.5
+    [ "$(fetches Vortelan.ex)" -gt "$before" ] && break
+  done
+  [ "$(fetches Vortelan.ex)" -gt "$before" ] || fail "the new program was not downloaded"
+  say "answered"
+}
+
+# First the site replays the running release as the new version: it is signed by the same key,
+# but it is no newer program, so the program keeps running and its file stays as it is.
+cp "$app/Vortelan" "$site/Vortelan.ex"
+startAndAnswerYes
+sleep 3
+kill -0 "$old" 2>/dev/null || fail "the program ended after a replayed release"
+cmp -s "$app/Vortelan" "$site/Vortelan.ex" || fail "the program file changed"
+[ ! -e "$app/Vortelan.old" ] || fail "a replayed release made a backup"
+kill "$old"
+wait "$old" 2>/dev/null || true
+say "replayed release refused"
+
+# Then the genuine newer release.
+cp "$bin/Vortelan" "$site/Vortelan.ex"
+"$sign" stamp "$site/Vortelan.ex" "$newVersion"
+"$sign" sign "$work/key" "$site/Vortelan.ex"
+startAndAnswerYes
 for _ in $(seq 300); do
   kill -0 "$old" 2>/dev/null || break
   sleep 0.1
 done
 kill -0 "$old" 2>/dev/null && fail "the old program did not end"
-grep -q 'Vortelan.ex' "$work/http.log" || fail "the new program was not downloaded"
 say "old program ended"
 
 # The Updater waits 5 s, swaps the file in and starts it.
