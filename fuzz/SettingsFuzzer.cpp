@@ -1,5 +1,5 @@
 // The settings reader: the form storage reading a settings file into values, properties of
-// every kind and the window placement.
+// every kind and the window placement, and writing them back.
 #include "FuzzSupport.h"
 #include "platform/Errors.h"
 #include "platform/FormStorage.h"
@@ -67,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
         (void)storage.storedValueAsInt(QStringLiteral("Tema"));
     } catch (const platform::ConvertError &) {
+    }
+    try {
+        storage.saveFormPlacement(false);
+    } catch (const platform::Exception &) {
     }
     return 0;
 }

@@ -2,10 +2,11 @@
 
 #include "platform/DiagramRenderer.h"
 #include "platform/Errors.h"
+#include "platform/TextFile.h"
 
+#include <QBuffer>
 #include <QCursor>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -316,10 +317,16 @@ void Diagram::saveAsBitmap(const QString &fileName) const {
         QPainter painter(&image);
         drawGraph(painter, image.rect());
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP"))
-        throw Exception(QStringLiteral("Cannot create file \"%1\". %2")
-                            .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    // Encoded in memory first: a picture that cannot be written whole leaves the old file.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QString error;
+    if (!image.save(&encoded, "BMP"))
+        error = QStringLiteral("The picture cannot be encoded");
+    else if (saveBytes(fileName, encoded.data(), &error))
+        return;
+    throw Exception(QStringLiteral("Cannot create file \"%1\". %2")
+                        .arg(QDir::toNativeSeparators(fileName), error));
 }
 
 // --- pointer -----------------------------------------------------------------------------------

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -23,6 +24,10 @@ const QString kCount = QStringLiteral("Count");
 
 // The storage's own version; a file whose "FormVersion" is lower is not read further.
 constexpr int kStorageVersion = 0;
+
+// Further from the origin than any screen reaches, and small enough that sizes and edges
+// computed from such coordinates fit an int.
+constexpr int kFarCoordinate = 1 << 24;
 
 QString screenSuffix(const QSize &screen) {
     return QStringLiteral("(%1x%2)").arg(screen.width()).arg(screen.height());
@@ -61,18 +66,28 @@ int windowStateFromShowCmd(int showCmd) {
     }
 }
 
-// One more than the highest N of the "ItemN" keys of a list section (keys folded), 0 for none.
-int itemsHeld(const QHash<QString, QString> &entries) {
-    int held = 0;
+// The "ItemN" entries of a list section (keys folded) with N below `count`, in the order of
+// N. Missing numbers are skipped, so the list is as long as the items the file holds: a
+// count of millions over a few sparse keys costs no more than those keys.
+QStringList itemsHeld(const QHash<QString, QString> &entries, int count) {
+    std::vector<std::pair<int, QString>> items;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         if (!it.key().startsWith(QLatin1String("item")))
             continue;
+        const QString digits = it.key().mid(4);
         bool ok = false;
-        const int n = it.key().mid(4).toInt(&ok);
-        if (ok && n >= 0 && n < std::numeric_limits<int>::max())
-            held = std::max(held, n + 1);
+        const int n = digits.toInt(&ok);
+        // Only the key "Item%d" writes: no sign, blank or leading zero.
+        if (ok && n >= 0 && n < count && QString::number(n) == digits)
+            items.emplace_back(n, it.value());
     }
-    return held;
+    std::sort(items.begin(), items.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList list;
+    list.reserve(qsizetype(items.size()));
+    for (auto &item : items)
+        list.append(std::move(item.second));
+    return list;
 }
 
 QString booleanText(bool value) {
@@ -222,9 +237,13 @@ void FormStorage::readPlacement(const IniFile &ini) {
     const int ppi = window.pixelsPerInch();
     if (ini.readInteger(m_section, kPixelsPerInch, ppi) != ppi)
         found = false;
-    if (found && rect[0] < rect[2])
+    if (found && rect[0] < rect[2]) {
+        // Numbers far beyond any screen are pulled in, so that the size cannot overflow.
+        for (int &n : rect)
+            n = std::clamp(n, -kFarCoordinate, kFarCoordinate);
         window.setNormalRect(
             QRect(QPoint(rect[0], rect[1]), QSize(rect[2] - rect[0], rect[3] - rect[1])));
+    }
 
     window.setShowCmd(windowStateFromShowCmd(ini.readInteger(m_section, kShowCmd, 0)));
 }
@@ -272,15 +291,9 @@ void FormStorage::readProperty(const IniFile &ini, const StoredProperty &propert
         const int count = ini.readInteger(section, kCount, 0);
         if (count <= 0)
             break;
-        // The section is read once, and a count beyond its last item reads up to that item
-        // only: a hand-edited count of millions must not hang the start.
-        const QHash<QString, QString> entries = ini.readSection(section);
-        const int items = std::min(count, itemsHeld(entries));
-        if (items == 0)
+        const QStringList list = itemsHeld(ini.readSection(section), count);
+        if (list.isEmpty())
             break;
-        QStringList list;
-        for (int i = 0; i < items; ++i)
-            list.append(entries.value(QStringLiteral("item%1").arg(i)));
         property.set(list);
         break;
     }

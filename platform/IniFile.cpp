@@ -4,8 +4,10 @@
 #include "platform/Errors.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -38,10 +40,6 @@ QString quoteForWriting(QString value) {
     return value;
 }
 
-bool sameName(const QString &a, const QString &b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 std::optional<int> parseIniInteger(const QString &text) {
@@ -53,6 +51,7 @@ std::optional<int> parseIniInteger(const QString &text) {
 }
 
 IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName)) {
+    m_sections.emplace_back(); // the lines before the first section
     QFile file(m_fileName);
     if (!file.exists())
         return;
@@ -78,68 +77,83 @@ void IniFile::parse(const QString &text) {
             line.kind = Line::Kind::Section;
             const int close = trimmed.indexOf(QLatin1Char(']'));
             line.name = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
-        } else if (!trimmed.startsWith(QLatin1Char(';')) && trimmed.contains(QLatin1Char('='))) {
+            appendSection(std::move(line));
+            continue;
+        }
+        if (!trimmed.startsWith(QLatin1Char(';')) && trimmed.contains(QLatin1Char('='))) {
             const int eq = trimmed.indexOf(QLatin1Char('='));
             line.kind = Line::Kind::Entry;
             line.name = trimmed.left(eq).trimmed();
             line.value = trimmed.mid(eq + 1).trimmed();
         }
-        m_lines.push_back(std::move(line));
+        Section &section = m_sections.back();
+        section.lines.push_back(std::move(line));
+        if (section.lines.back().kind == Line::Kind::Entry)
+            section.indexEntry(int(section.lines.size()) - 1);
     }
 }
 
-int IniFile::findSection(const QString &section) const {
-    const QString name = section.trimmed();
-    for (int i = 0; i < int(m_lines.size()); ++i)
-        if (m_lines[i].kind == Line::Kind::Section && sameName(m_lines[i].name, name))
-            return i;
-    return -1;
+QString IniFile::folded(const QString &name) {
+    return name.trimmed().toCaseFolded();
 }
 
-int IniFile::sectionEnd(int header) const {
-    int i = header + 1;
-    while (i < int(m_lines.size()) && m_lines[i].kind != Line::Kind::Section)
-        ++i;
-    return i;
+void IniFile::Section::indexEntry(int at) {
+    // Entries before the first section belong to none and are never found.
+    const QString key = folded(lines[at].name);
+    if (header.kind == Line::Kind::Section && !keys.contains(key))
+        keys.insert(key, at); // the first of equal keys wins
+    lastEntry = at;
 }
 
-int IniFile::findKey(const QString &section, const QString &key) const {
-    const int header = findSection(section);
-    if (header < 0)
-        return -1;
-    const QString name = key.trimmed();
-    const int end = sectionEnd(header);
-    for (int i = header + 1; i < end; ++i)
-        if (m_lines[i].kind == Line::Kind::Entry && sameName(m_lines[i].name, name))
-            return i;
-    return -1;
+void IniFile::appendSection(Line header) {
+    const QString name = folded(header.name);
+    m_sections.emplace_back();
+    m_sections.back().header = std::move(header);
+    if (!m_sectionIndex.contains(name)) // the first of equal sections wins
+        m_sectionIndex.insert(name, int(m_sections.size()) - 1);
+}
+
+const IniFile::Section *IniFile::findSection(const QString &section) const {
+    const auto it = m_sectionIndex.constFind(folded(section));
+    return it == m_sectionIndex.cend() ? nullptr : &m_sections[*it];
+}
+
+IniFile::Section *IniFile::findSection(const QString &section) {
+    return const_cast<Section *>(std::as_const(*this).findSection(section));
+}
+
+const IniFile::Line *IniFile::findKey(const QString &section, const QString &key) const {
+    const Section *s = findSection(section);
+    if (!s)
+        return nullptr;
+    const auto it = s->keys.constFind(folded(key));
+    return it == s->keys.cend() ? nullptr : &s->lines[*it];
 }
 
 bool IniFile::sectionExists(const QString &section) const {
-    return findSection(section) >= 0;
+    return findSection(section) != nullptr;
 }
 
 bool IniFile::keyExists(const QString &section, const QString &key) const {
-    return findKey(section, key) >= 0;
+    return findKey(section, key) != nullptr;
 }
 
 QString IniFile::readString(const QString &section, const QString &key,
                             const QString &defaultValue) const {
-    const int i = findKey(section, key);
-    return i < 0 ? defaultValue : unquote(m_lines[i].value);
+    const Line *line = findKey(section, key);
+    return line ? unquote(line->value) : defaultValue;
 }
 
 QHash<QString, QString> IniFile::readSection(const QString &section) const {
     QHash<QString, QString> entries;
-    const int header = findSection(section);
-    if (header < 0)
+    const Section *s = findSection(section);
+    if (!s)
         return entries;
-    const int end = sectionEnd(header);
-    for (int i = header + 1; i < end; ++i)
-        if (m_lines[i].kind == Line::Kind::Entry) {
-            const QString key = m_lines[i].name.toCaseFolded();
+    for (const Line &line : s->lines)
+        if (line.kind == Line::Kind::Entry) {
+            const QString key = line.name.toCaseFolded();
             if (!entries.contains(key))
-                entries.insert(key, unquote(m_lines[i].value));
+                entries.insert(key, unquote(line.value));
         }
     return entries;
 }
@@ -152,34 +166,34 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     Line entry;
     entry.kind = Line::Kind::Entry;
     entry.value = quoteForWriting(value);
-    const int existing = findKey(section, key);
-    if (existing >= 0) {
-        Line &line = m_lines[existing];
-        line.value = entry.value;
-        line.text = line.name + QLatin1Char('=') + line.value;
-        return;
+    Section *s = findSection(section);
+    if (s) {
+        const auto it = s->keys.constFind(folded(key));
+        if (it != s->keys.cend()) {
+            Line &line = s->lines[*it];
+            line.value = entry.value;
+            line.text = line.name + QLatin1Char('=') + line.value;
+            return;
+        }
     }
     entry.name = key.trimmed();
     entry.text = entry.name + QLatin1Char('=') + entry.value;
-
-    const int header = findSection(section);
-    if (header >= 0) {
-        int at = header + 1;
-        const int end = sectionEnd(header);
-        for (int i = header + 1; i < end; ++i)
-            if (m_lines[i].kind == Line::Kind::Entry)
-                at = i + 1;
-        m_lines.insert(m_lines.begin() + at, std::move(entry));
-        return;
+    if (!s) {
+        const Section &last = m_sections.back();
+        const Line &lastLine = last.lines.empty() ? last.header : last.lines.back();
+        if (!lastLine.text.trimmed().isEmpty())
+            m_sections.back().lines.emplace_back();
+        Line head;
+        head.kind = Line::Kind::Section;
+        head.name = section.trimmed();
+        head.text = QLatin1Char('[') + head.name + QLatin1Char(']');
+        appendSection(std::move(head));
+        s = &m_sections.back();
     }
-    if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
-        m_lines.push_back(Line());
-    Line head;
-    head.kind = Line::Kind::Section;
-    head.name = section.trimmed();
-    head.text = QLatin1Char('[') + head.name + QLatin1Char(']');
-    m_lines.push_back(std::move(head));
-    m_lines.push_back(std::move(entry));
+    // After the section's last entry: only lines that are no entry move down.
+    const int at = s->lastEntry + 1;
+    s->lines.insert(s->lines.begin() + at, std::move(entry));
+    s->indexEntry(at);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value) {
@@ -187,8 +201,20 @@ void IniFile::writeInteger(const QString &section, const QString &key, int value
 }
 
 void IniFile::eraseSection(const QString &section) {
-    for (int header = findSection(section); header >= 0; header = findSection(section))
-        m_lines.erase(m_lines.begin() + header, m_lines.begin() + sectionEnd(header));
+    const QString name = folded(section);
+    if (!m_sectionIndex.contains(name))
+        return;
+    // The first entry holds the lines before any section and is never erased.
+    m_sections.erase(
+        std::remove_if(m_sections.begin() + 1, m_sections.end(),
+                       [&name](const Section &s) { return folded(s.header.name) == name; }),
+        m_sections.end());
+    m_sectionIndex.clear();
+    for (int i = 1; i < int(m_sections.size()); ++i) {
+        const QString other = folded(m_sections[i].header.name);
+        if (!m_sectionIndex.contains(other))
+            m_sectionIndex.insert(other, i);
+    }
 }
 
 void IniFile::save(TextEncoding encoding) const {
@@ -196,13 +222,17 @@ void IniFile::save(TextEncoding encoding) const {
     if (m_unreadable || m_fileName.isEmpty())
         throw failure;
     QByteArray bytes;
-    for (const Line &line : m_lines) {
+    const auto add = [&bytes, encoding](const Line &line) {
         bytes += encoding == TextEncoding::Utf8 ? line.text.toUtf8() : toWindows1252(line.text);
         bytes += "\r\n";
+    };
+    for (const Section &section : m_sections) {
+        if (section.header.kind == Line::Kind::Section)
+            add(section.header);
+        for (const Line &line : section.lines)
+            add(line);
     }
-    QSaveFile file(m_fileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!saveBytes(m_fileName, bytes))
         throw failure;
 }
 

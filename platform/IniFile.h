@@ -63,13 +63,26 @@ private:
         QString value; ///< the raw value after "=", trimmed
     };
 
+    // A section: its header line and the lines up to the next one, with its keys (folded to
+    // lower case) found through a hash, so that reading and writing stay linear in the file.
+    struct Section {
+        Line header; ///< Kind::Other for the lines before the first section
+        std::vector<Line> lines;
+        QHash<QString, int> keys; ///< first line of each key in `lines`
+        int lastEntry = -1;       ///< where the last entry stands in `lines`
+        void indexEntry(int at);
+    };
+
+    static QString folded(const QString &name);
     void parse(const QString &text);
-    int findSection(const QString &section) const;
-    int sectionEnd(int header) const;
-    int findKey(const QString &section, const QString &key) const;
+    void appendSection(Line header);
+    const Section *findSection(const QString &section) const;
+    Section *findSection(const QString &section);
+    const Line *findKey(const QString &section, const QString &key) const;
 
     QString m_fileName;
-    std::vector<Line> m_lines;
+    std::vector<Section> m_sections;    ///< the first holds the lines before any section
+    QHash<QString, int> m_sectionIndex; ///< first section of each name
     bool m_unreadable = false;
 };
 

@@ -13,11 +13,18 @@ bool writeWhole(const QString &fileName, const QByteArray &bytes, QString *error
     QSaveFile file(fileName);
     // A folder that lets us replace the file but not create a temporary one beside it.
     file.setDirectWriteFallback(true);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    if (error)
+    // Unbuffered, so that every byte reaches the file inside write(): commit() does not see a
+    // buffer that fails to reach a full disk, and would put the short file in place.
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                   file.write(bytes) == bytes.size() && file.flush() &&
+                   file.error() == QFileDevice::NoError;
+    if (written)
+        written = file.commit();
+    else
+        file.cancelWriting();
+    if (!written && error)
         *error = file.errorString();
-    return false;
+    return written;
 }
 
 } // namespace
@@ -57,8 +64,8 @@ QByteArray withCrLfLines(const QByteArray &text) {
     return lines;
 }
 
-bool saveBytes(const QString &fileName, const QByteArray &bytes) {
-    return writeWhole(fileName, bytes, nullptr);
+bool saveBytes(const QString &fileName, const QByteArray &bytes, QString *error) {
+    return writeWhole(fileName, bytes, error);
 }
 
 } // namespace platform

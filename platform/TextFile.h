@@ -12,7 +12,8 @@ enum class TextEncoding {
 };
 
 /// Writes the lines into the file, replacing it; every line, the last included, ends with
-/// CR LF. Throws platform::Exception ("Cannot create file ...") when it cannot be written.
+/// CR LF. Throws platform::Exception ("Cannot create file ...") when it cannot be written;
+/// the file is then left as it was.
 void saveLines(const QString &fileName, const QStringList &lines, TextEncoding encoding);
 
 /// The text's lines, split at CR LF, CR or LF, each followed by CR LF; a line break at the
@@ -20,7 +21,8 @@ void saveLines(const QString &fileName, const QStringList &lines, TextEncoding e
 QByteArray withCrLfLines(const QByteArray &text);
 
 /// Writes the bytes into the file, replacing it whole (another writer never sees half of
-/// it); false when it cannot be written.
-bool saveBytes(const QString &fileName, const QByteArray &bytes);
+/// it); false when it cannot be written, with the reason in `error` when given. A write
+/// that does not complete (a full disk) leaves the file as it was.
+bool saveBytes(const QString &fileName, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace platform

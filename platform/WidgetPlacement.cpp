@@ -13,16 +13,24 @@ constexpr Qt::WindowStates kNotNormal =
 constexpr int kRestoreToMaximized = 2;
 
 QRect ontoSomeScreen(const QRect &rect) {
+    const QScreen *screen = nullptr;
     const auto screens = QGuiApplication::screens();
-    for (const QScreen *screen : screens)
-        if (screen->geometry().intersects(rect))
+    for (const QScreen *candidate : screens)
+        if (candidate->geometry().intersects(rect)) {
+            screen = candidate;
+            break;
+        }
+    QRect placed = rect;
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+        if (!screen)
             return rect;
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return rect;
-    QRect moved = rect;
-    moved.moveTopLeft(primary->availableGeometry().topLeft());
-    return moved;
+        placed.moveTopLeft(screen->availableGeometry().topLeft());
+    }
+    // No larger than the screen it lands on: the pixels of a window thousands of screens
+    // wide would take gigabytes, and the size would be written back for the next start.
+    placed.setSize(placed.size().boundedTo(screen->availableGeometry().size()));
+    return placed;
 }
 
 } // namespace

@@ -23,7 +23,8 @@ public:
 
     QRect normalRect() const override;
     /// Also while the window is maximized or minimized; a rectangle that would lie on no
-    /// screen is moved onto the primary screen.
+    /// screen is moved onto the primary screen, and a size larger than the available area of
+    /// the screen it lands on is cut to that area.
     void setNormalRect(const QRect &rect) override;
     int showCmd() const override;
     /// 2 minimizes, 3 maximizes, anything else shows the window normal.

@@ -3,7 +3,8 @@
 #   tools/fuzz.sh [SECONDS] [TARGET...]     default: 60 seconds each, every target
 # Targets: fuzz_gpx fuzz_language fuzz_settings fuzz_transformation fuzz_datetime fuzz_version
 #          fuzz_ibpreply
-# Corpora grow in build-fuzz/corpus/TARGET (seeded from the test fixtures); crashes land in
+# Corpora grow in build-fuzz/corpus/TARGET (seeded from fuzz/seeds/TARGET and the test
+# fixtures); crashes land in
 # build-fuzz/crashes/TARGET. Not part of CI's run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,6 +42,8 @@ seed_texts() { # seed_texts TARGET TEXT...
   mkdir -p "$dir"
   for t in "$@"; do printf '%s' "$t" >"$dir/seed$((i++))"; done
 }
+# Hostile inputs kept for their targets: fuzz/seeds/TARGET/.
+for t in "${targets[@]}"; do seed "$t" fuzz/seeds/"$t"/*; done
 seed fuzz_gpx tests/track/data/*.gpx tests/ui/data/*.gpx tests/services/data/ruta.gpx data/sample.gpx
 seed fuzz_language lang/*.lng tests/lang/data/*.lng tests/lang/data/Custom.ini
 seed fuzz_transformation data/GpxDS.dll

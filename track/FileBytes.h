@@ -10,7 +10,9 @@ namespace track {
 /// A file's bytes, read whole into memory of their own. A copy rather than a mapping: a file
 /// that another program truncates or rewrites while it is read must end in a read error, and
 /// pages of a mapped file that no longer exist kill the reader with SIGBUS.
-/// Throws platform::Exception when the path names no file, a folder, or an unreadable file.
+/// Throws platform::Exception when the path names no file, a folder or anything else that is
+/// no regular file (a FIFO, a device), an unreadable file, or a file that does not start as
+/// an XML document does; std::bad_alloc when the file is larger than the memory available.
 class FileBytes {
 public:
     explicit FileBytes(const QString &path);
@@ -22,6 +24,8 @@ public:
     std::string_view bytes() const { return {m_data, m_size}; }
 
 private:
+    void readUpTo(int fd, size_t size, const QString &path);
+
     char *m_data = nullptr;
     size_t m_size = 0;
     size_t m_mapped = 0;

@@ -464,8 +464,16 @@ void storeUtf8(const QString &text, std::string &storage) {
 } // namespace
 
 std::string_view XmlScanner::toUtf8(std::string_view bytes, std::string &storage) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        // The mark says UTF-8: a declaration of any other encoding contradicts it.
+        const std::string declared = declaredEncoding(bytes.substr(3));
+        if (!declared.empty() && declared != "utf-8" && declared != "utf8")
+            throw platform::Exception(
+                QStringLiteral("XML error: the encoding \"%1\" contradicts the UTF-8 "
+                               "byte-order mark")
+                    .arg(QString::fromStdString(declared)));
         return bytes.substr(3);
+    }
     const bool le =
         bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 4) == std::string_view("<\0?\0", 4);
     const bool be =

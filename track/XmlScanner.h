@@ -52,8 +52,8 @@ public:
 
     /// Turns a file's bytes into a UTF-8 document: drops a UTF-8 byte-order mark, converts
     /// UTF-16 and any encoding that the XML declaration names and the system's iconv knows
-    /// into `storage`. Throws for an encoding iconv does not know or bytes that are not text
-    /// in the declared encoding.
+    /// into `storage`. Throws for an encoding iconv does not know, bytes that are not text
+    /// in the declared encoding, and a UTF-8 byte-order mark before another declared one.
     static std::string_view toUtf8(std::string_view bytes, std::string &storage);
 
 private:

@@ -85,7 +85,7 @@ void TFMain::FormCreate() {
     DBConvertDatabase = DirAplicacion() + QStringLiteral("DataCnv.s3db");
     FmtS = QLocale::c();
     DoneVisualization = false;
-    QDir().mkpath(DirCache());
+    m_cacheClaim = platform::CacheFolderClaim::claim();
     QDir().mkpath(platform::writeFolders().settings);
     ImageIndex = 1;
     EstaAnimando = false;

@@ -38,6 +38,7 @@ class TTrackNode;
 class TWebThread;
 
 namespace platform {
+class CacheFolderClaim;
 class ColorBox;
 class Diagram;
 class DiagramLink;
@@ -394,6 +395,7 @@ private:
     void stopWebThreads();
 
     QList<QObject *> m_components;
+    std::shared_ptr<platform::CacheFolderClaim> m_cacheClaim; // DirCache() is ours while held
     std::unique_ptr<platform::WindowPlacement> m_placement;
     bool m_closing = false;
     bool m_settingsSaved = true; // the close question's write succeeded

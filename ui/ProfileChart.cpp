@@ -13,6 +13,8 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 void ProfileSeries::clear() {
     m_values = std::make_shared<std::vector<double>>();
@@ -159,9 +161,21 @@ void ProfileChart::refresh() {
     m_line->replace(same ? upper : reduceMinMax(m_series[1].values(), buckets));
 }
 
+namespace {
+
+// The axis keeps a range whose span is a finite number, so that its ticks and labels stay
+// numbers also for elevations of 1e308 (or a maximum raised beyond the largest double).
+constexpr double kAxisLimit = std::numeric_limits<double>::max() / 4;
+
+double onAxis(double value) {
+    return std::isnan(value) ? 0 : std::clamp(value, -kAxisLimit, kAxisLimit);
+}
+
+} // namespace
+
 void ProfileChart::refreshAxes(double lowest, double highest) {
-    const double maximum = m_leftAutomatic ? highest : m_leftMaximum;
-    const double minimum = std::min(lowest, maximum);
+    const double maximum = onAxis(m_leftAutomatic ? highest : m_leftMaximum);
+    const double minimum = std::min(onAxis(lowest), maximum);
     m_left->setRange(minimum < maximum ? minimum : maximum - 1, maximum);
 
     for (const QString &label : m_bottom->categoriesLabels())

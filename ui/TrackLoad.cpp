@@ -77,7 +77,11 @@ void TFMain::CargarTrack(const QString &fileName) {
     QString file = fileName;
     const int dot = file.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : file.mid(dot);
-    if (extension.compare(QLatin1String(".GPX"), Qt::CaseInsensitive) != 0) {
+    // Only a regular file goes to GPSBabel, which would wait for ever on a FIFO; anything else
+    // that exists goes on to the data form, which refuses it with the open error.
+    const QFileInfo info(file);
+    const bool importable = info.isFile() || !info.exists();
+    if (extension.compare(QLatin1String(".GPX"), Qt::CaseInsensitive) != 0 && importable) {
         _Log(QStringLiteral("Importando"), true);
         MostrarPanelInfo(tiConvert, true);
         _Log(QStringLiteral("Se va a importar"), true);

@@ -5,9 +5,11 @@
 #include "lang/Language.h"
 #include "platform/Errors.h"
 #include "platform/FileDialogSpec.h"
+#include "platform/TextFile.h"
 #include "platform/WebView.h"
 #include "track/Procedures.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 
@@ -16,7 +18,10 @@ void GrabarImagenWeb(platform::WebView &Browser, const QString &FileName) {
     const QImage picture = Browser.drawToPicture();
     if (picture.isNull())
         return;
-    QImageWriter writer(FileName);
+    // Encoded in memory first: a picture that cannot be written whole leaves the old file.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, QByteArray());
     QImage image = picture;
     if (extension == QLatin1String("jpg")) {
         writer.setFormat("jpeg");
@@ -30,9 +35,12 @@ void GrabarImagenWeb(platform::WebView &Browser, const QString &FileName) {
     } else {
         return;
     }
+    QString error;
     if (!writer.write(image))
-        throw platform::Exception(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, writer.errorString()));
+        error = writer.errorString();
+    else if (platform::saveBytes(FileName, encoded.data(), &error))
+        return;
+    throw platform::Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, error));
 }
 
 void TFMain::ActionGrabarImagenExecute() {

@@ -2,7 +2,10 @@
 #include "platform/Diagram.h"
 #include "platform/Errors.h"
 
+#include "FullDisk.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -307,6 +310,31 @@ TEST_F(DiagramWidget, SaveAsBitmapWritesTheWholeGraphAtTheCurrentZoom) {
         FAIL() << "no error for an unwritable file";
     } catch (const platform::Exception &e) {
         EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
+    }
+}
+
+TEST_F(DiagramWidget, SaveAsBitmapOnAFullDiskKeepsTheOldPicture) {
+    QTemporaryDir dir;
+    SmallFilesystem disk(dir.path());
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small filesystem here (needs root)";
+    node<RectangularNode>(0, 0, 100, 50, Qt::blue);
+    const QString file = dir.filePath("ruta1.bmp");
+    // Small enough to stay in a write buffer, and large.
+    for (const int zoom : {10, 400}) {
+        SCOPED_TRACE(zoom);
+        d.setZoom(zoom);
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("an earlier picture");
+        }
+        ASSERT_TRUE(disk.fill());
+        EXPECT_THROW(d.saveAsBitmap(file), platform::Exception);
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), QByteArray("an earlier picture"));
+        QFile::remove(dir.filePath("~filler"));
     }
 }
 

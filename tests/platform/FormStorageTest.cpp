@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -242,11 +243,16 @@ TEST_F(FormStorageTest, AListIsReadOnlyWhenItHasItems) {
         {"[Config.outcbConfigEstilo_Items]\nCount=x\nItem0=A\n", kBuiltInThemes},
         {"[Config.outcbConfigEstilo_Items]\nCount=-1\nItem0=A\n", kBuiltInThemes},
         {"[Config.outcbConfigEstilo_Items]\nCount=1\nItem0=A\nItem1=B\n", {QStringLiteral("A")}},
-        {"[config.OUTCBCONFIGESTILO_ITEMS]\nCount=2\nItem1=B\n", {QString(), QStringLiteral("B")}},
-        // A count beyond the items the section holds reads those only.
+        // A count beyond the items the section holds reads those only, in their order.
+        {"[config.OUTCBCONFIGESTILO_ITEMS]\nCount=2\nItem1=B\n", {QStringLiteral("B")}},
         {"[Config.outcbConfigEstilo_Items]\nCount=3000000\nItem0=A\nItem1=B\n",
          {QStringLiteral("A"), QStringLiteral("B")}},
         {"[Config.outcbConfigEstilo_Items]\nCount=2147483647\n", kBuiltInThemes},
+        {"[Config.outcbConfigEstilo_Items]\nCount=50000000\nItem49999999=x\n",
+         {QStringLiteral("x")}},
+        {"[Config.outcbConfigEstilo_Items]\nCount=2147483647\nItem2147483646=last\nItem7=b\n"
+         "Item2=a\nItem01=no\nItem-1=no\n",
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("last")}},
     };
     for (const auto &c : cases) {
         m_controls.estilos = kBuiltInThemes;
@@ -268,6 +274,21 @@ TEST_F(FormStorageTest, AListIsWrittenIntoAFreshSection) {
     m_storage.saveFormPlacement(false);
     EXPECT_FALSE(platform::IniFile(iniPath()).sectionExists(
         QStringLiteral("Config.outcbConfigEstilo_Items")));
+}
+
+TEST_F(FormStorageTest, ALongListIsWrittenInLinearTimeAndReadBack) {
+    QStringList items;
+    for (int i = 0; i < 30000; ++i)
+        items << QStringLiteral("Theme %1").arg(i);
+    m_controls.estilos = items;
+    QElapsedTimer clock;
+    clock.start();
+    m_storage.saveFormPlacement(false);
+    // The close: each item once; with a search of the file per item this took 22 seconds.
+    EXPECT_LT(clock.elapsed(), 1000);
+    m_controls.estilos.clear();
+    m_storage.restoreFormPlacement();
+    EXPECT_EQ(m_controls.estilos, items);
 }
 
 TEST_F(FormStorageTest, AFailingPropertyDoesNotStopTheOthers) {
@@ -315,26 +336,30 @@ TEST_P(PlacementReading, AppliesTheStoredRectangleOnlyWhenItFits) {
 // The window stands at 100,50 with 838 x 707 on a 1920 x 1080 screen at 96 pixels per inch.
 INSTANTIATE_TEST_SUITE_P(
     FormStorage, PlacementReading,
-    ::testing::Values(PlacementCase{"SuffixedKeyWins",
-                                    "NormPos(1920x1080)=1,2,301,202\nNormPos=5,6,405,306\n",
-                                    QRect(1, 2, 300, 200)},
-                      PlacementCase{"OtherScreenSizeFallsBackToPlainKey",
-                                    "NormPos(1280x1024)=1,2,301,202\nNormPos=5,6,405,306\n",
-                                    QRect(5, 6, 400, 300)},
-                      PlacementCase{"EmptySuffixedKeyFallsBack",
-                                    "NormPos(1920x1080)=\nNormPos=5,6,405,306\n",
-                                    QRect(5, 6, 400, 300)},
-                      PlacementCase{"MissingPartsKeepTheCurrentRectangle", "NormPos=10 20\n",
-                                    QRect(10, 20, 928, 737)},
-                      PlacementCase{"MinMaxPosAloneCountsAsFound", "MinMaxPos=-1,-1,-8,-8\n",
-                                    QRect(100, 50, 838, 707)},
-                      PlacementCase{"SamePixelsPerInch", "PixelsPerInch=96\nNormPos=5,6,405,306\n",
-                                    QRect(5, 6, 400, 300)},
-                      PlacementCase{"OtherPixelsPerInch",
-                                    "PixelsPerInch=120\nNormPos=5,6,405,306\n", std::nullopt},
-                      PlacementCase{"LeftNotBelowRight", "NormPos=405,6,405,306\n", std::nullopt},
-                      PlacementCase{"NoPositionKey", "ShowCmd=3\nPixelsPerInch=96\n", std::nullopt},
-                      PlacementCase{"NoFile", "", std::nullopt}),
+    ::testing::Values(
+        PlacementCase{"SuffixedKeyWins", "NormPos(1920x1080)=1,2,301,202\nNormPos=5,6,405,306\n",
+                      QRect(1, 2, 300, 200)},
+        PlacementCase{"OtherScreenSizeFallsBackToPlainKey",
+                      "NormPos(1280x1024)=1,2,301,202\nNormPos=5,6,405,306\n",
+                      QRect(5, 6, 400, 300)},
+        PlacementCase{"EmptySuffixedKeyFallsBack", "NormPos(1920x1080)=\nNormPos=5,6,405,306\n",
+                      QRect(5, 6, 400, 300)},
+        PlacementCase{"MissingPartsKeepTheCurrentRectangle", "NormPos=10 20\n",
+                      QRect(10, 20, 928, 737)},
+        PlacementCase{"MinMaxPosAloneCountsAsFound", "MinMaxPos=-1,-1,-8,-8\n",
+                      QRect(100, 50, 838, 707)},
+        PlacementCase{"SamePixelsPerInch", "PixelsPerInch=96\nNormPos=5,6,405,306\n",
+                      QRect(5, 6, 400, 300)},
+        PlacementCase{"OtherPixelsPerInch", "PixelsPerInch=120\nNormPos=5,6,405,306\n",
+                      std::nullopt},
+        PlacementCase{"LeftNotBelowRight", "NormPos=405,6,405,306\n", std::nullopt},
+        PlacementCase{"NoPositionKey", "ShowCmd=3\nPixelsPerInch=96\n", std::nullopt},
+        PlacementCase{"NoFile", "", std::nullopt},
+        // Computed without overflow, from coordinates pulled in near the screen.
+        PlacementCase{"FarCoordinates", "NormPos=-2147483648,0,2147483647,0\n",
+                      QRect(QPoint(-16777216, 0), QSize(33554432, 0))},
+        PlacementCase{"FarOrigin", "NormPos=2147483000,-2147483648,2147483647,2147483647\n",
+                      QRect(QPoint(16777216, -16777216), QSize(0, 33554432))}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FormStorageTest, ShowCmdSetsTheWindowState) {

@@ -1,7 +1,9 @@
 #include "platform/WidgetPlacement.h"
 
 #include "platform/FormStorage.h"
+#include "platform/IniFile.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -36,6 +38,45 @@ TEST(WidgetPlacement, ARectangleOnNoScreenIsMovedOntoThePrimaryOne) {
     const QRect placed = placement.normalRect();
     EXPECT_EQ(placed.size(), QSize(400, 300));
     EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().intersects(placed));
+}
+
+TEST(WidgetPlacement, AStoredSizeLargerThanTheScreenIsCutToIt) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const char *stored[] = {"0,0,40000,40000", "10,20,2147483647,2147483647",
+                            "-2147483648,0,2147483647,0", "-2147483648,-2147483648,0,0"};
+    for (const char *normPos : stored) {
+        SCOPED_TRACE(normPos);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Vortelan.ini"));
+        {
+            QFile ini(file);
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(QByteArray("[Config]\nNormPos=") + normPos + "\n");
+        }
+        QWidget window;
+        WidgetPlacement placement(&window);
+        platform::FormStorage storage;
+        storage.setIniFileName(file);
+        storage.setIniSection(QStringLiteral("Config"));
+        storage.setPlacement(&placement);
+        storage.restoreFormPlacement();
+        EXPECT_LE(window.width(), available.width());
+        EXPECT_LE(window.height(), available.height());
+        EXPECT_TRUE(
+            QGuiApplication::primaryScreen()->geometry().contains(window.geometry().topLeft()));
+
+        // What is written back is what the window has, so the next start begins the same.
+        storage.saveFormPlacement(true);
+        const QRect rect = placement.normalRect();
+        EXPECT_EQ(platform::IniFile(file).readString(QStringLiteral("Config"),
+                                                     QStringLiteral("NormPos"), QString()),
+                  QStringLiteral("%1,%2,%3,%4")
+                      .arg(rect.left())
+                      .arg(rect.top())
+                      .arg(rect.left() + rect.width())
+                      .arg(rect.top() + rect.height()));
+        EXPECT_LE(rect.width(), available.width());
+    }
 }
 
 TEST(WidgetPlacement, ReportsScreenAndFlags) {

@@ -2,6 +2,9 @@
 
 #include "ReadOnlyFolder.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -40,6 +43,52 @@ TEST_F(WriteFoldersTest, TheUsersOwnFoldersWhenTheProgramFolderIsReadOnly) {
     EXPECT_FALSE(folders.besideProgram);
     EXPECT_EQ(folders.settings, m_home.path() + QStringLiteral("/config/Vortelan/"));
     EXPECT_EQ(folders.cache, m_home.path() + QStringLiteral("/cache/Vortelan/cache/"));
+}
+
+// Another running program, as far as the cache folder goes: a process that holds its lock.
+class OtherInstance {
+public:
+    explicit OtherInstance(const QString &cacheFolder) {
+        QDir().mkpath(cacheFolder);
+        m_process.start(QStringLiteral("flock"), {QStringLiteral("-n"), cacheFolder,
+                                                  QStringLiteral("sleep"), QStringLiteral("60")});
+        m_process.waitForStarted();
+        // flock gives up at once when the folder is held; otherwise it sleeps holding it.
+        m_holds = !m_process.waitForFinished(300);
+    }
+    ~OtherInstance() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool holds() const { return m_holds; }
+
+private:
+    QProcess m_process;
+    bool m_holds = false;
+};
+
+TEST_F(WriteFoldersTest, EachRunningInstanceHasACacheFolderOfItsOwn) {
+    const QString program = m_program.path() + QStringLiteral("/");
+    {
+        const auto claim = platform::CacheFolderClaim::claim();
+        EXPECT_EQ(platform::writeFolders().cache, program + QStringLiteral("cache/"));
+        EXPECT_TRUE(QFileInfo(program + QStringLiteral("cache")).isDir());
+        // Within one process there is one claim.
+        EXPECT_EQ(platform::CacheFolderClaim::claim(), claim);
+        const OtherInstance second(program + QStringLiteral("cache"));
+        EXPECT_FALSE(second.holds());
+    }
+    const OtherInstance first(program + QStringLiteral("cache"));
+    ASSERT_TRUE(first.holds());
+    const OtherInstance second(program + QStringLiteral("cache-2"));
+    ASSERT_TRUE(second.holds());
+    {
+        const auto claim = platform::CacheFolderClaim::claim();
+        EXPECT_EQ(platform::writeFolders().cache, program + QStringLiteral("cache-3/"));
+        EXPECT_TRUE(QFileInfo(program + QStringLiteral("cache-3")).isDir());
+    }
+    // Once the claim is gone the folder is the usual one again.
+    EXPECT_EQ(platform::writeFolders().cache, program + QStringLiteral("cache/"));
 }
 
 } // namespace

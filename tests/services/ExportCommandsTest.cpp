@@ -1,6 +1,8 @@
 // The main window's track export commands and the Google Earth command.
 #include "ui/MainWindowFixture.h"
 
+#include "FullDisk.h"
+
 #include "platform/FileDialogSpec.h"
 #include "platform/ShellOpen.h"
 #include "services/TrackExportFiles.h"
@@ -11,6 +13,9 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -178,6 +183,61 @@ TEST_F(ExportCommandsTest, WithoutALoadedTrackTheCommandsDoNothing) {
     EXPECT_TRUE(m_dialogs->fileRequests.empty());
     EXPECT_TRUE(m_opened.isEmpty());
     EXPECT_FALSE(QFile::exists(DirCache() + QStringLiteral("~gm.kml")));
+}
+
+/// The export commands with the program folder on a small filesystem.
+class FullDiskExportTest : public ExportCommandsTest {
+protected:
+    void SetUp() override {
+        ExportCommandsTest::SetUp();
+        m_disk = std::make_unique<SmallFilesystem>(m_folder.path(), 1024);
+        if (!m_disk->mounted())
+            GTEST_SKIP() << "cannot mount a small filesystem here (needs root)";
+    }
+    void TearDown() override {
+        ExportCommandsTest::TearDown();
+        m_disk.reset();
+    }
+    std::unique_ptr<SmallFilesystem> m_disk;
+};
+
+TEST_F(FullDiskExportTest, AnExportOverAnOldFileOnAFullDiskKeepsItAndSaysSo) {
+    TrackWindow &w = startWithTrack();
+    const QString chosen = folder() + QStringLiteral("ruta.kml");
+    const QByteArray old = "<kml>an earlier export</kml>\r\n";
+    const struct {
+        const char *what;
+        std::function<void()> run;
+    } cases[] = {
+        // A few hundred bytes: once kept in a buffer that commit() did not check.
+        {"the track", [&] { w.action(QStringLiteral("ActionConvertirRutaKML"))->trigger(); }},
+        {"a memo of 40 KB",
+         [&] {
+             w.mmConvertTrack->setPlainText(QString(40000, u'x'));
+             w.btnGrabarKLMClick();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile file(chosen);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        ASSERT_TRUE(m_disk->fill());
+        m_dialogs->messages.clear();
+        m_dialogs->files.push_back(chosen);
+        // From the event loop, as the user runs it: the error reaches the default handler.
+        QTimer::singleShot(0, &w, c.run);
+        settle();
+        ASSERT_EQ(m_dialogs->messages.size(), 1u);
+        EXPECT_TRUE(m_dialogs->messages[0].text.startsWith(
+            QStringLiteral("Cannot create file \"%1\".").arg(chosen)))
+            << m_dialogs->messages[0].text.toStdString();
+        EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Error);
+        EXPECT_EQ(readBytes(chosen), old);
+        QFile::remove(folder() + QStringLiteral("~filler"));
+    }
 }
 
 } // namespace

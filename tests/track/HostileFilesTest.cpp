@@ -4,14 +4,17 @@
 #include "track/FormData.h"
 #include "track/Procedures.h"
 
+#include "FifoRescue.h"
 #include "TrackTestSupport.h"
 #include "platform/Errors.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <atomic>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -159,6 +162,74 @@ TEST_F(HostileFilesTest, EveryEncodingTheSystemKnowsIsRead) {
                    QByteArray("<?xml version=\"1.0\" encoding=\"") + bad + " version=\"1.1\"/>\n"));
         EXPECT_FALSE(form.cdsPoints.active()) << bad;
         EXPECT_EQ(host.errors.size(), 1);
+    }
+}
+
+TEST_F(HostileFilesTest, WhatIsNoTrackFileIsRefusedWithTheOpenErrorAtOnce) {
+    const QString fifo = folder.path(QStringLiteral("pipe.gpx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A sparse file holds no bytes on the disk, whatever its size.
+    const auto sparse = [this](const char *name, qint64 size, const QByteArray &start) {
+        const QString path = write(name, start);
+        EXPECT_EQ(::truncate(QFile::encodeName(path).constData(), size), 0) << name;
+        return path;
+    };
+    const qint64 terabyte = qint64(1) << 40;
+    const struct {
+        const char *what;
+        QString path;
+        const char *reason; // in the log
+    } cases[] = {
+        {"FIFO", fifo, "no regular file"},
+        {"device", QStringLiteral("/dev/zero"), "no regular file"},
+        {"3 GB of zeros", sparse("zeros.gpx", qint64(3) << 30, {}), "not an XML document"},
+        {"text", write("notes.gpx", "Ruta del domingo\n<gpx/>"), "not an XML document"},
+        {"1 TB that starts as XML", sparse("huge.gpx", terabyte, trackOf(1)), "memory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer clock;
+        clock.start();
+        {
+            const FifoRescue rescue(fifo);
+            open(c.path);
+        }
+        const qint64 elapsed = clock.elapsed();
+        EXPECT_LT(elapsed, 1000);
+        EXPECT_FALSE(form.cdsPoints.active());
+        ASSERT_EQ(host.errors.size(), 1);
+        EXPECT_EQ(host.errors[0],
+                  QStringLiteral("Error al abrir el fichero de track.\r\n<%1>").arg(c.path));
+        EXPECT_TRUE(host.logTexts().join(u'|').contains(QLatin1String(c.reason)))
+            << host.logTexts().join(u'|').toStdString();
+    }
+}
+
+TEST_F(HostileFilesTest, AUtf8MarkBeforeAnotherDeclaredEncodingIsRefused) {
+    const QByteArray body = "?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
+                            "creator=\"e\"><trk><name>Ca\xC3\xB1\xC3\xB3n</name><trkseg>"
+                            "<trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>\n";
+    const struct {
+        const char *declaration;
+        bool opens;
+    } cases[] = {
+        {"<?xml version=\"1.0\"", true},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"", true},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"", false},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.declaration);
+        open(write("marked.gpx", "\xEF\xBB\xBF" + QByteArray(c.declaration) + body));
+        if (c.opens) {
+            ASSERT_TRUE(host.errors.isEmpty()) << host.logTexts().join(u'|').toStdString();
+            EXPECT_EQ(form.cdsTrack.fieldByName(QStringLiteral("name")),
+                      QString::fromUtf8("Cañón"));
+        } else {
+            EXPECT_FALSE(form.cdsPoints.active());
+            EXPECT_EQ(host.errors.size(), 1);
+            EXPECT_TRUE(host.logTexts().join(u'|').contains(QLatin1String("byte-order mark")));
+        }
     }
 }
 

@@ -35,6 +35,9 @@ protected:
         FormData = nullptr;
         m_window.reset();
         FMain = nullptr;
+        // The placement the first window wrote as it went would be cut to the small screen of
+        // the offscreen platform: the fresh window starts at the design size, as the first did.
+        QFile::remove(iniFile());
         w = &start();
     }
 

@@ -254,6 +254,27 @@ TEST_F(ProfileTest, AllNegativeElevationsKeepTheLeftMaximumAtZero) {
     EXPECT_LT(w.dbchtPerfil->leftAxis()->min(), 0);
 }
 
+TEST_F(ProfileTest, ExtremeElevationsKeepTheLeftAxisANumberRange) {
+    // The axis's ticks and labels come from its range and span: inf or nan there shows as such.
+    const QStringList cases[] = {
+        {QStringLiteral("1e308"), QStringLiteral("-1e308")},
+        {QStringLiteral("1.7e308"), QStringLiteral("0")},
+        {QStringLiteral("-1.7e308"), QStringLiteral("-1e308")},
+    };
+    for (const QStringList &elevations : cases) {
+        SCOPED_TRACE(elevations.join(u' ').toStdString());
+        TFMain &w = startWith(elevations, 100);
+        w.PintarPerfil();
+        const QValueAxis *axis = w.dbchtPerfil->leftAxis();
+        EXPECT_TRUE(std::isfinite(axis->min()) && std::isfinite(axis->max()));
+        EXPECT_TRUE(std::isfinite(axis->max() - axis->min()));
+        EXPECT_LT(axis->min(), axis->max());
+        m_window.reset();
+        m_form.cdsPoints.close();
+        m_form.cdsTrack.close();
+    }
+}
+
 TEST_F(ProfileTest, AnElevationThatIsNoNumberStopsTheFillKeepingEarlierPoints) {
     TFMain &w =
         startWith({QStringLiteral("10"), QStringLiteral("12,5"), QStringLiteral("14")}, 100);

@@ -1,7 +1,9 @@
 #include "MainWindowFixture.h"
 
+#include "FullDisk.h"
 #include "ReadOnlyFolder.h"
 
+#include "lang/IniLang2.h"
 #include "platform/Ribbon.h"
 #include "track/Procedures.h"
 
@@ -10,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -223,6 +226,91 @@ TEST_F(MainWindowTest, LogLinesCarryTheTimePrefixOnlyWhenAsked) {
     EXPECT_EQ(rect[3], QStringLiteral("   Right:  10"));
     EXPECT_EQ(rect[4], QStringLiteral("   Bottom: 20"));
     EXPECT_EQ(rect[5], QString(45, QChar(0xB7)));
+}
+
+TEST_F(MainWindowTest, AStoredWindowLargerThanTheScreenOpensAndIsWrittenWithinIt) {
+    writeFile(iniFile(), QStringLiteral("[Config]\r\nNormPos=0,0,40000,40000\r\n"));
+    TFMain &w = start();
+    const QRect available = w.screen()->availableGeometry();
+    EXPECT_LE(w.width(), available.width());
+    EXPECT_LE(w.height(), available.height());
+    closeAnswering(platform::Yes);
+    const QStringList normPos = QSettings(iniFile(), QSettings::IniFormat)
+                                    .value(QStringLiteral("Config/NormPos"))
+                                    .toStringList();
+    ASSERT_EQ(normPos.size(), 4) << readFile(iniFile()).toStdString();
+    EXPECT_LE(normPos[2].toInt() - normPos[0].toInt(), available.width());
+    EXPECT_LE(normPos[3].toInt() - normPos[1].toInt(), available.height());
+}
+
+TEST_F(MainWindowTest, OnlyALanguageFileNamedInTheProgramFolderIsLoaded) {
+    QDir().mkpath(folder() + QStringLiteral("sub"));
+    const QString language = QStringLiteral("[Misc]\r\n_STR_MAIN_TITLE=Mine v. \r\n");
+    writeFile(folder() + QStringLiteral("mine.lng"), language);
+    writeFile(folder() + QStringLiteral("sub/mine.lng"), language);
+    const QString up = QStringLiteral("../") + QFileInfo(m_folder.path()).fileName();
+    const struct {
+        QString idioma;
+        bool loaded;
+    } cases[] = {
+        {QStringLiteral("mine.lng"), true},
+        {QStringLiteral("sub/mine.lng"), false},
+        {up + QStringLiteral("/mine.lng"), false},
+        {folder() + QStringLiteral("mine.lng"), false},
+        {QStringLiteral("../../../../etc/passwd"), false},
+        {QStringLiteral(".."), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.idioma.toStdString());
+        writeFile(iniFile(), QStringLiteral("[Config]\r\nIdioma=%1\r\n").arg(c.idioma));
+        TFMain &w = start();
+        EXPECT_EQ(LangIni() != nullptr, c.loaded);
+        EXPECT_EQ(w.windowTitle().startsWith(QStringLiteral("Mine v.")), c.loaded)
+            << w.windowTitle().toStdString();
+        m_window.reset();
+    }
+}
+
+/// A program folder on a small filesystem that fills up while the program runs.
+class FullDiskProgramTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        m_disk = std::make_unique<SmallFilesystem>(m_folder.path(), 1024);
+        if (!m_disk->mounted())
+            GTEST_SKIP() << "cannot mount a small filesystem here (needs root)";
+        QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/DataCnv.s3db"),
+                    folder() + QStringLiteral("DataCnv.s3db"));
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        m_disk.reset();
+    }
+    std::unique_ptr<SmallFilesystem> m_disk;
+};
+
+TEST_F(FullDiskProgramTest, ClosingOnAFullDiskKeepsTheOldSettingsAndSaysSo) {
+    // Under 16 KB and above: the first once stayed in a buffer that commit() did not check.
+    for (const int otherKeys : {0, 1000}) {
+        SCOPED_TRACE(otherKeys);
+        QString old = QStringLiteral("[Config]\r\nIdioma=es.lng\r\nseAnchoLinea_Value=4\r\n");
+        for (int i = 0; i < otherKeys; ++i)
+            old += QStringLiteral("Other%1=some value kept by another version\r\n").arg(i);
+        writeFile(iniFile(), old);
+        TFMain &w = start();
+        w.seAnchoLinea->setValue(9);
+        ASSERT_TRUE(m_disk->fill());
+        m_dialogs->messages.clear();
+        closeAnswering(platform::Yes);
+        ASSERT_EQ(m_dialogs->messages.size(), 2u)
+            << m_dialogs->messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(m_dialogs->messages[1].text,
+                  QStringLiteral("Unable to write to ") + iniFile() + QLatin1Char('.'));
+        EXPECT_FALSE(w.isVisible());
+        m_window.reset(); // the last write, as the window goes, fails as well
+        EXPECT_EQ(readFile(iniFile()), old);
+        QFile::remove(folder() + QStringLiteral("~filler"));
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include "FifoRescue.h"
+
 #include "platform/FileDialogSpec.h"
 #include "platform/LabeledEdit.h"
 #include "platform/Ribbon.h"
@@ -9,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +21,9 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -227,6 +233,44 @@ TEST_F(TrackLoadTest, UnreadableFilesShowTheirMessagesAndLeaveTheWindowUsable) {
         w->ActionCerrarRutaExecute();
         w->RibbonMain->clearRecentItems();
     }
+}
+
+TEST_F(TrackLoadTest, FifosAndHugeFilesGetTheOpenErrorAtOnce) {
+    const auto fifo = [this](const char *name) {
+        const QString path = folder() + QLatin1String(name);
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        return path;
+    };
+    const auto sparse = [this](const char *name, qint64 size) {
+        const QString path = writeTrack(QLatin1String(name), {});
+        EXPECT_EQ(::truncate(QFile::encodeName(path).constData(), size), 0);
+        return path;
+    };
+    const QString files[] = {fifo("pipe.gpx"), fifo("pipe.plt"),
+                             sparse("sparse.gpx", qint64(3) << 30)};
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        for (const bool dropped : {true, false}) {
+            m_dialogs->messages.clear();
+            QElapsedTimer clock;
+            clock.start();
+            {
+                const FifoRescue rescue(file);
+                if (dropped)
+                    w->TratarDropFiles({file});
+                else
+                    openWithCommand(file);
+            }
+            const qint64 elapsed = clock.elapsed();
+            EXPECT_LT(elapsed, 1000);
+            EXPECT_EQ(m_dialogs->messageTexts(), QStringList({kOpenError.arg(file)}));
+            EXPECT_FALSE(FormData->cdsPoints.active());
+            EXPECT_FALSE(trackPagesShown());
+        }
+    }
+    const QString good = track();
+    openWithCommand(good);
+    expectShown(good);
 }
 
 TEST_F(TrackLoadTest, GpxWithoutTrackOrPointsLoadsAsAnEmptyTrack) {
