@@ -77,13 +77,18 @@ bool downloadToFile(const QString &address, const QString &fileName, qint64 maxB
     if (!handle)
         return false;
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a body that cannot reach a full disk fails inside write(), so commit() never
+    // puts a short file in place of the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 1L);
     BodySink sink{&file, maxBytes};
     sendBodyTo(handle.get(), sink);
-    if (curl_easy_perform(handle.get()) != CURLE_OK)
+    if (curl_easy_perform(handle.get()) != CURLE_OK || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
         return false;
+    }
     return file.commit();
 }
 

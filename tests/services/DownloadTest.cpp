@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "FullDisk.h"
 #include "LocalHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,26 @@ TEST_F(DownloadTest, FailedUrlDownloadLeavesTheEarlierFile) {
     EXPECT_EQ(readAll(target()), "earlier");
     EXPECT_TRUE(DescargarURL(server.url(QStringLiteral("/small.ver")), target()));
     EXPECT_EQ(readAll(target()), "// VERSION: 1.2.3.4\r\n");
+}
+
+TEST_F(DownloadTest, UrlDownloadOnAFullDiskKeepsTheEarlierFile) {
+    const QString folder = dir.path() + QStringLiteral("/small");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SmallFilesystem disk(folder, 256);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small filesystem here (needs root)";
+    const QString file = folder + QStringLiteral("/report.pdf");
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier");
+    old.close();
+    ASSERT_TRUE(disk.fill());
+    // Under and over the size a buffered write keeps back until the end.
+    for (const char *path : {"/small.ver", "/long.ex"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(DescargarURL(server.url(QString::fromLatin1(path)), file));
+        EXPECT_EQ(readAll(file), "earlier");
+    }
 }
 
 TEST_F(DownloadTest, StreamedDownloadEmptiesALongerFileFirst) {
