@@ -167,7 +167,28 @@ function GMap2(container) {
                 map.type_ = type;
         });
     });
+    // A view centred on bounds at their zoom stays fitted to them when the window changes
+    // size, until the user moves the map: a page loaded unseen fits the size it is shown at.
+    this.fitted_ = null;
+    this.askedBounds_ = null;
+    this.placing_ = false;
+    this.map_.on('movestart zoomstart', function () {
+        if (!map.placing_)
+            map.fitted_ = null;
+    });
+    this.map_.on('resize', function () {
+        if (map.fitted_)
+            map.place_(map.fitted_.getCenter(), map.map_.getBoundsZoom(map.fitted_));
+    });
 }
+GMap2.prototype.place_ = function (point, zoom) {
+    this.placing_ = true;
+    try {
+        this.map_.setView(point, zoom, {animate: false});
+    } finally {
+        this.placing_ = false;
+    }
+};
 GMap2.prototype.addControl = function (control) { control.addTo_(this); };
 GMap2.prototype.offerType_ = function (type) {
     if (this.typeControl_ && type.layer())
@@ -190,10 +211,15 @@ GMap2.prototype.getCurrentMapType = function () {
     return this.type_ || G_NORMAL_MAP;
 };
 GMap2.prototype.getBoundsZoomLevel = function (bounds) {
+    this.askedBounds_ = bounds;
     return this.map_.getBoundsZoom(bounds);
 };
 GMap2.prototype.setCenter = function (point, zoom) {
-    this.map_.setView(point, zoom === undefined ? this.map_.getZoom() : zoom);
+    var to = zoom === undefined ? this.map_.getZoom() : zoom;
+    var bounds = this.askedBounds_;
+    this.place_(point, to);
+    this.fitted_ = bounds && L.latLng(point).equals(bounds.getCenter()) &&
+        to === this.map_.getBoundsZoom(bounds) ? bounds : null;
 };
 GMap2.prototype.getCenter = function () { return this.map_.getCenter(); };
 GMap2.prototype.getZoom = function () { return this.map_.getZoom(); };

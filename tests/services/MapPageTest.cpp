@@ -109,8 +109,8 @@ TEST_F(MapPageTest, PaddedCoordinatesKeepEveryPointOnTheMap) {
         EXPECT_TRUE(m_dialogs->messages.empty())
             << m_dialogs->messageTexts().join('\n').toStdString();
         const QByteArray map = testsupport::readBytes(page("~map.html"));
-        const qsizetype lines = map.count("\n          new GLatLng(") +
-                                map.count("\n          ,new GLatLng(");
+        const qsizetype lines =
+            map.count("\n          new GLatLng(") + map.count("\n          ,new GLatLng(");
         EXPECT_EQ(lines, w->DBGrid1->model()->rowCount()) << points;
         EXPECT_EQ(lines, 3) << points;
         EXPECT_TRUE(map.contains("          new GLatLng(40.4318000,-3.6883000)\r\n")) << points;

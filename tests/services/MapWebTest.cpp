@@ -433,6 +433,16 @@ TEST_F(MapTilesTest, BothPagesLoadAfterATrackLoadUnseenAndTheMapTabIsNamed) {
     EXPECT_FALSE(w->wbMapaGoogle->isVisible());
     EXPECT_FALSE(w->wbIBPIndex->isVisible());
     ibp.release();
+
+    // Shown at last, the map is fitted to the size it is shown at.
+    w->ActionVerGraficoMapsExecute();
+    const auto fitted = [&] {
+        const QImage picture = w->wbMapaGoogle->drawToPicture();
+        const QRect red = redBox(picture);
+        return !picture.isNull() && std::max(double(red.width()) / picture.width(),
+                                             double(red.height()) / picture.height()) > 0.45;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(fitted, kWaitMs));
 }
 
 TEST_F(MapTilesTest, TypeNamesFollowTheProgramsLanguage) {
