@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,7 +31,10 @@ public:
         int status = 200;
         QByteArray body;
         std::string location; ///< for a redirect
+        std::string contentType = "application/octet-stream";
     };
+    /// Answers a path that has no fixed answer; false leaves it to the 404.
+    using Answerer = std::function<bool(const std::string &path, Answer &answer)>;
     struct Request {
         std::string path;
         httplib::Headers headers;
@@ -56,6 +60,10 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_answers[path] = Answer{status, std::move(body), {}};
     }
+    void serveOthers(Answerer answerer) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_others = std::move(answerer);
+    }
     void redirect(const std::string &path, const std::string &target) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_answers[path] = Answer{302, {}, target};
@@ -80,17 +88,18 @@ private:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back({request.path, request.headers});
         const auto found = m_answers.find(request.path);
-        if (found == m_answers.end()) {
+        Answer other;
+        if (found == m_answers.end() && !(m_others && m_others(request.path, other))) {
             response.status = 404;
             response.set_content("<html><body>Not Found</body></html>", "text/html");
             return;
         }
-        response.status = found->second.status;
-        if (!found->second.location.empty())
-            response.set_header("Location", found->second.location);
-        response.set_content(
-            std::string(found->second.body.constData(), size_t(found->second.body.size())),
-            "application/octet-stream");
+        const Answer &given = found == m_answers.end() ? other : found->second;
+        response.status = given.status;
+        if (!given.location.empty())
+            response.set_header("Location", given.location);
+        response.set_content(std::string(given.body.constData(), size_t(given.body.size())),
+                             given.contentType);
     }
 
     httplib::Server m_server;
@@ -98,6 +107,7 @@ private:
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::map<std::string, Answer> m_answers;
+    Answerer m_others;
     std::vector<Request> m_requests;
 };
 

@@ -114,7 +114,7 @@ protected:
     /// Waits until the map view shows tiles of that colour over most of it; gives the picture.
     QImage tiledMap(const QColor &colour) {
         QImage picture;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor( // the callers judge the picture
             [&] {
                 picture = w->wbMapaGoogle->drawToPicture();
                 return tileShare(picture, colour) > 0.5;
@@ -329,7 +329,7 @@ protected:
             [&](const QVariant &) { started = true; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return started; }, kWaitMs));
         QString outcome;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor( // the callers judge the outcome
             [&] {
                 bool done = false;
                 view->runScript(QStringLiteral("window.vtlOutcome"), [&](const QVariant &v) {

@@ -3,6 +3,8 @@
 // A map tile server on 127.0.0.1: every map type's tiles are pictures of one colour that a
 // test can find on screen, served up to the type's last zoom level like a real source.
 
+#include "LocalHttpServer.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -10,14 +12,9 @@
 #include <QPainter>
 #include <QString>
 
-#include <httplib.h>
-
-#include <chrono>
 #include <map>
-#include <mutex>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -33,39 +30,20 @@ public:
     explicit TileServer(const std::vector<Layer> &layers) {
         for (const Layer &layer : layers)
             m_layers[layer.type] = {layer.lastZoom, tilePicture(layer.colour)};
-        m_server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
-            answer(request, response);
+        m_http.serveOthers([this](const std::string &path, LocalHttpServer::Answer &answer) {
+            return tile(path, answer);
         });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        for (int i = 0; i < 500 && !m_server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ~TileServer() {
-        m_server.stop();
-        m_thread.join();
-    }
-    TileServer(const TileServer &) = delete;
-    TileServer &operator=(const TileServer &) = delete;
 
     /// The tile address template of one type, as the tile settings take it.
     QByteArray tiles(const char *type) const {
-        return QStringLiteral("http://127.0.0.1:%1/%2/{z}/{x}/{y}.png")
-            .arg(m_port)
-            .arg(QLatin1String(type))
-            .toUtf8();
+        return m_http.url(QStringLiteral("/%1/{z}/{x}/{y}.png").arg(QLatin1String(type))).toUtf8();
     }
-    QString address(const char *path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path));
-    }
-    std::vector<std::string> paths() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_paths;
-    }
+    QString address(const char *path) const { return m_http.url(QLatin1String(path)); }
     /// How many requests asked for a path that begins with `prefix`.
     int count(const std::string &prefix) const {
         int n = 0;
-        for (const std::string &path : paths())
+        for (const std::string &path : m_http.paths())
             n += path.rfind(prefix, 0) == 0;
         return n;
     }
@@ -88,30 +66,22 @@ private:
         QByteArray png;
     };
 
-    void answer(const httplib::Request &request, httplib::Response &response) {
-        static const std::regex tile("^/([a-z]+)/([0-9]+)/[0-9]+/[0-9]+\\.png$");
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_paths.push_back(request.path);
+    // Runs on the server's thread; the layers do not change once it runs.
+    bool tile(const std::string &path, LocalHttpServer::Answer &answer) const {
+        static const std::regex address("^/([a-z]+)/([0-9]+)/[0-9]+/[0-9]+\\.png$");
         std::smatch match;
-        if (!std::regex_match(request.path, match, tile)) {
-            response.status = 404;
-            return;
-        }
+        if (!std::regex_match(path, match, address))
+            return false;
         const auto layer = m_layers.find(match[1].str());
-        if (layer == m_layers.end() || std::stoi(match[2].str()) > layer->second.lastZoom) {
-            response.status = 404;
-            return;
-        }
-        const QByteArray &png = layer->second.png;
-        response.set_content(std::string(png.constData(), size_t(png.size())), "image/png");
+        if (layer == m_layers.end() || std::stoi(match[2].str()) > layer->second.lastZoom)
+            return false;
+        answer.body = layer->second.png;
+        answer.contentType = "image/png";
+        return true;
     }
 
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
     std::map<std::string, Served> m_layers;
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_paths;
+    LocalHttpServer m_http; // last: it stops before the layers go
 };
 
 } // namespace testsupport
