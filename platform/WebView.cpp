@@ -1,10 +1,12 @@
 #include "platform/WebView.h"
 
 #include "platform/Dialogs.h"
+#include "platform/WebRequestFilter.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -13,6 +15,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -103,6 +106,7 @@ void WebView::createEngine() {
             [this](const QString &, bool ok) { finishPrinting(ok); });
     for (const auto &[name, source] : m_startupScripts)
         installScript(*m_view->page(), name, source);
+    applyRemoteAccess();
     if (m_url.isEmpty())
         m_url = blankAddress();
     m_loading = true;
@@ -116,6 +120,24 @@ void WebView::setStartupScript(const QString &name, const QString &source) {
     m_startupScripts.emplace_back(name, source);
     if (m_view)
         installScript(*m_view->page(), name, source);
+}
+
+void WebView::allowRemoteResources(std::function<bool(const QUrl &)> accepts) {
+    m_remoteAccepts = std::move(accepts);
+    applyRemoteAccess();
+}
+
+void WebView::applyRemoteAccess() {
+    if (!m_view || !m_remoteAccepts)
+        return;
+    QWebEnginePage *page = m_view->page();
+    if (m_remoteFilter) {
+        m_remoteFilter->setAccepts(m_remoteAccepts);
+        return;
+    }
+    m_remoteFilter = new RemoteRequestFilter(m_remoteAccepts, page);
+    page->setUrlRequestInterceptor(m_remoteFilter);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
 }
 
 void WebView::onLoadFinished(bool ok) {
@@ -171,12 +193,36 @@ void WebView::print() {
 }
 
 void WebView::printOn() {
+    if (m_printsPicture) {
+        printPicture();
+        return;
+    }
     QPrinter &printer = *m_printer;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         m_view->page()->printToPdf(printer.outputFileName(), printer.pageLayout(),
                                    printer.pageRanges());
     else
         m_view->print(&printer);
+}
+
+// The view as it stands, scaled to fit the page whole; the page on screen is not laid out
+// anew, so it stays as it was.
+void WebView::printPicture() {
+    const QImage picture = drawToPicture();
+    bool ok = false;
+    if (!picture.isNull()) {
+        QPainter painter;
+        if (painter.begin(m_printer.get())) {
+            const QRect page = painter.viewport();
+            const QSize fitted = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(
+                QRect(page.topLeft() + QPoint((page.width() - fitted.width()) / 2, 0), fitted),
+                picture);
+            ok = painter.end();
+        }
+    }
+    QTimer::singleShot(0, this, [this, ok] { finishPrinting(ok); });
 }
 
 void WebView::finishPrinting(bool ok) {

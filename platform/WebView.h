@@ -16,14 +16,18 @@ class QWebEngineView;
 
 namespace platform {
 
+class RemoteRequestFilter;
+
 /// A web browser control on Qt WebEngine: navigation, the document-complete event, the
 /// body's style, printing and drawing the view into a picture.
 ///
-/// The browser engine (and its helper processes) is created on first use: when the control
-/// is on screen with a document to show, or when printing, a picture or a script asks for
-/// it. Until then the control is an empty panel that remembers the address it was sent to,
-/// and "about:blank" completes without an engine. Once created, the engine loads every
-/// navigation at once, shown or not.
+/// The browser engine (and its helper processes) is created when the program asks for it
+/// (createEngine), when the control is on screen with a document to show, or when printing or
+/// a script needs it. Until then the control is an empty panel that remembers the address it
+/// was sent to, and "about:blank" completes without an engine. Once created, the engine loads
+/// every navigation at once, shown or not.
+///
+/// A local document loads nothing from other machines unless allowRemoteResources lets it.
 class WebView : public QWidget {
     Q_OBJECT
 
@@ -50,9 +54,17 @@ public:
 
     /// Shows the print dialog (through the dialogs seam); when it is accepted, prints the
     /// current document. A PDF output file gets the engine's vector PDF; other printers get
-    /// the engine's printing at the printer's resolution. Returns at once; printFinished
+    /// the engine's printing at the printer's resolution. A view set to print its picture
+    /// prints what it shows instead, whole on the page. Returns at once; printFinished
     /// follows (false also when the dialog was cancelled).
     void print();
+    /// Prints the picture of the view (as drawToPicture) instead of the document laid out
+    /// anew for the paper: for a page that draws itself to the window's size, such as a map.
+    void setPrintsPicture(bool picture) { m_printsPicture = picture; }
+
+    /// Lets this view's local documents load the remote addresses that `accepts` allows, and
+    /// no other (a frame never opens a remote document). Kept for an engine created later.
+    void allowRemoteResources(std::function<bool(const QUrl &)> accepts);
 
     /// The current view drawn into a picture of the control's size (device-independent
     /// pixels); a null image while there is no engine. Draw a view that is on screen: a
@@ -82,6 +94,8 @@ private:
     void whenLoaded(std::function<void()> action);
     void createEngineIfShown();
     void printOn();
+    void printPicture();
+    void applyRemoteAccess();
     void finishPrinting(bool ok);
 
     QVBoxLayout *m_layout = nullptr;
@@ -92,6 +106,9 @@ private:
     std::vector<std::function<void()>> m_afterLoad;
     std::vector<std::pair<QString, QString>> m_startupScripts; // name, source
     std::unique_ptr<QPrinter> m_printer; // kept until the engine has printed on it
+    bool m_printsPicture = false;
+    std::function<bool(const QUrl &)> m_remoteAccepts;
+    RemoteRequestFilter *m_remoteFilter = nullptr; // child of the engine's page
 };
 
 /// A navigation target as an address: a text with a scheme is taken as an address, any other

@@ -133,6 +133,16 @@ namespace {
 
 constexpr size_t kLongestLine = 10 + 13 + kPointChars + 1 + kPointChars + 3;
 
+/// The text without the blanks around it (an XML attribute may hold them).
+std::string_view withoutBlanks(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 /// Hands every point line of the records to `put(line, size)` in record order.
 template <class Put> void forEachPointLine(const track::TrackDataSet &DataSet, Put put) {
     const int count = DataSet.recordCount();
@@ -145,8 +155,10 @@ template <class Put> void forEachPointLine(const track::TrackDataSet &DataSet, P
     bool firstLine = true;
     char line[kLongestLine];
     for (int record = 0; record < count; ++record) {
-        const std::string_view latText = DataSet.valueView(record, lat).substr(0, kPointChars);
-        const std::string_view lonText = DataSet.valueView(record, lon).substr(0, kPointChars);
+        const std::string_view latText =
+            withoutBlanks(DataSet.valueView(record, lat)).substr(0, kPointChars);
+        const std::string_view lonText =
+            withoutBlanks(DataSet.valueView(record, lon)).substr(0, kPointChars);
         if (!services::isDecimalNumber(latText) || !services::isDecimalNumber(lonText))
             continue;
         char *out = putText(line, firstLine ? first : next);
@@ -196,11 +208,15 @@ void PuntosToJS(track::TrackDataSet &DataSet, services::PointLines &Lines) {
 }
 
 bool services::PagePoints::isEmpty() const {
+    return m_records ? m_records->recordCount() == 0 : m_text.isEmpty();
+}
+
+bool services::PagePoints::hasLines() const {
     if (!m_records)
-        return m_text.isEmpty();
+        return !m_text.isEmpty();
     bool none = true;
     forEachPointLine(*m_records, [&none](const char *, size_t) { return none = false; });
-    return none;
+    return !none;
 }
 
 void services::PagePoints::write(QIODevice &out) const {

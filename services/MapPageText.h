@@ -47,8 +47,10 @@ public:
     /// must not change while the page is written.
     explicit PagePoints(const track::TrackDataSet &records) : m_records(&records) {}
 
-    /// True when no point line would be written.
+    /// True when there is no point: an empty text, or no records.
     bool isEmpty() const;
+    /// True when at least one point line would be written.
+    bool hasLines() const;
     /// Writes the lines; throws platform::Exception when the device fails.
     void write(QIODevice &out) const;
 

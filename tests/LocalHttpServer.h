@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,7 +35,10 @@ public:
         std::string location;      ///< for a redirect
         qint64 generatedSize = -1; ///< a body made on the fly of this size, `body` its pattern
         bool announceLength = true;
+        std::string contentType = "application/octet-stream";
     };
+    /// Answers a path that has no fixed answer; false leaves it to the 404.
+    using Answerer = std::function<bool(const std::string &path, Answer &answer)>;
     struct Request {
         std::string path;
         httplib::Headers headers;
@@ -68,6 +72,10 @@ public:
         Answer answer{200, std::move(pattern), {}, size, announceLength};
         m_answers[path] = std::move(answer);
     }
+    void serveOthers(Answerer answerer) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_others = std::move(answerer);
+    }
     void redirect(const std::string &path, const std::string &target) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_answers[path] = Answer{302, {}, target};
@@ -92,21 +100,22 @@ private:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back({request.path, request.headers});
         const auto found = m_answers.find(request.path);
-        if (found == m_answers.end()) {
+        Answer other;
+        if (found == m_answers.end() && !(m_others && m_others(request.path, other))) {
             response.status = 404;
             response.set_content("<html><body>Not Found</body></html>", "text/html");
             return;
         }
-        response.status = found->second.status;
-        if (found->second.generatedSize >= 0) {
-            generate(found->second, response);
+        const Answer &given = found == m_answers.end() ? other : found->second;
+        response.status = given.status;
+        if (given.generatedSize >= 0) {
+            generate(given, response);
             return;
         }
-        if (!found->second.location.empty())
-            response.set_header("Location", found->second.location);
-        response.set_content(
-            std::string(found->second.body.constData(), size_t(found->second.body.size())),
-            "application/octet-stream");
+        if (!given.location.empty())
+            response.set_header("Location", given.location);
+        response.set_content(std::string(given.body.constData(), size_t(given.body.size())),
+                             given.contentType);
     }
 
     static void generate(const Answer &answer, httplib::Response &response) {
@@ -139,6 +148,7 @@ private:
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::map<std::string, Answer> m_answers;
+    Answerer m_others;
     std::vector<Request> m_requests;
 };
 

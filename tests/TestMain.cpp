@@ -20,6 +20,10 @@ int main(int argc, char **argv) {
     // No test reaches the real IBPindex service: every track load posts to it.
     if (qEnvironmentVariableIsEmpty("VORTELAN_IBPINDEX_BASE"))
         qputenv("VORTELAN_IBPINDEX_BASE", "http://127.0.0.1:9/");
+    // Nor does a map page fetch tiles from the real tile servers.
+    for (const char *tiles : {"VORTELAN_MAP_TILES_NORMAL", "VORTELAN_MAP_TILES_PHYSICAL"})
+        if (qEnvironmentVariableIsEmpty(tiles))
+            qputenv(tiles, "http://127.0.0.1:9/{z}/{x}/{y}.png");
 #ifdef VORTELAN_TEST_WIDGETS
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     platform::Application app(argc, argv);

@@ -79,6 +79,7 @@ void TFMain::bindActions() {
     on("ActionImprimirIBP", &TFMain::ActionImprimirIBPExecute);
     connect(wbMapaGoogle, &platform::WebView::documentComplete, this,
             [this](const QUrl &url) { wbMapaGoogleDocumentComplete(url); });
+    wbMapaGoogle->setPrintsPicture(true); // the map as it is on screen, whole on the page
     bindToAction(btnGrabarPLT, action(QStringLiteral("ActionConvertirRutaPLT")));
     bindToAction(btnGrabarKLM, action(QStringLiteral("ActionConvertirRutaKML")));
     connect(action(QStringLiteral("ActionBuscarUpdates")), &QAction::triggered, this,

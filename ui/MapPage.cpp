@@ -3,11 +3,11 @@
 #include "ui/MapPage.h"
 
 #include "lang/Language.h"
-#include "platform/AppSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Ribbon.h"
 #include "platform/WebView.h"
 #include "services/MapPageText.h"
+#include "services/MapTileSources.h"
 #include "track/Procedures.h"
 #include "track/TrackDataSet.h"
 
@@ -28,22 +28,22 @@ QString withReason(const char *text, const QString &reason) {
 } // namespace
 
 QString mapSettingsScript() {
-    using platform::AppSettings;
     const struct {
-        const char *type;
-        AppSettings::Key key;
-    } sources[] = {{"normal", AppSettings::Key::MapTilesNormal},
-                   {"physical", AppSettings::Key::MapTilesPhysical},
-                   {"satellite", AppSettings::Key::MapTilesSatellite},
-                   {"hybrid", AppSettings::Key::MapTilesHybrid}};
+        const char *key, *name;
+    } names[] = {{"_STR_MAP_NORMAL", "Mapa"},
+                 {"_STR_MAP_PHYSICAL", "Relieve"},
+                 {"_STR_MAP_SATELLITE", "Satélite"},
+                 {"_STR_MAP_HYBRID", "Híbrido"}};
     QJsonObject tiles;
-    for (const auto &source : sources) {
-        const QString value = AppSettings::value(source.key).trimmed();
-        const qsizetype blank = value.indexOf(QLatin1Char(' '));
+    int i = 0;
+    for (const services::TileSource &source : services::mapTileSources()) {
         QJsonObject tile;
-        tile[QStringLiteral("url")] = blank < 0 ? value : value.left(blank);
-        tile[QStringLiteral("attribution")] = blank < 0 ? QString() : value.mid(blank + 1);
-        tiles[QString::fromLatin1(source.type)] = tile;
+        tile[QStringLiteral("url")] = source.url;
+        tile[QStringLiteral("attribution")] = source.attribution;
+        tile[QStringLiteral("name")] =
+            TraducirTexto(QString::fromLatin1(names[i].key), QString::fromUtf8(names[i].name));
+        tiles[source.type] = tile;
+        ++i;
     }
     return QStringLiteral("window.VortelanMapTiles = %1;")
         .arg(QString::fromUtf8(QJsonDocument(tiles).toJson(QJsonDocument::Compact)));
@@ -68,9 +68,16 @@ void GenerarMapa(platform::WebView &Browser, const QStringList &Controls, const 
         return;
     }
     try {
+        if (!Points.hasLines())
+            throw platform::Exception(
+                QStringLiteral("No point of the track has a latitude and a longitude that are "
+                               "numbers."));
         const QString page =
             services::writeMapPage(DirCache(), std::move(lines), Controls, MapType, Points);
         Browser.setStartupScript(QStringLiteral("VortelanMapTiles"), mapSettingsScript());
+        // The page is a local file: it may fetch its tiles (and a remote map script), no more.
+        Browser.allowRemoteResources([remote = services::MapRemoteAddresses::fromSettings()](
+                                         const QUrl &address) { return remote.accepts(address); });
         Browser.Navigate(page);
     } catch (const services::PageFileError &error) {
         errorBox(withReason("Se ha producido un error crear el mapa. Consulta con el "

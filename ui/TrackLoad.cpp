@@ -159,6 +159,9 @@ void TFMain::CargarTrack(const QString &fileName) {
     attachAgain();
     _Log(QStringLiteral("Iniciar el Query a IBPIndex..."), true);
     LanzarIBPIndex();
+    // From the first track on, the map and the IBPindex result load in the background.
+    wbMapaGoogle->createEngine();
+    wbIBPIndex->createEngine();
 }
 
 void TFMain::ActionAbrirTrackExecute() {

@@ -13,14 +13,19 @@
     'use strict';
     var self = document.currentScript ? document.currentScript.src : '';
     var base = self.replace(/[?#].*$/, '').replace(/[^\/]*$/, '');
+    // The folder's name may hold "&" or quotes: it goes into the attributes escaped.
+    var folder = base.replace(/[&<>"']/g, function (c) {
+        return {'&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;'}[c];
+    });
     // Written into the document, these load before the page's own inline script runs.
-    document.write('<link rel="stylesheet" href="' + base + 'leaflet/leaflet.css">');
-    document.write('<script src="' + base + 'leaflet/leaflet.js"><\/script>');
+    document.write('<link rel="stylesheet" href="' + folder + 'leaflet/leaflet.css">');
+    document.write('<script src="' + folder + 'leaflet/leaflet.js"><\/script>');
 })();
 
 var VortelanMap = (function () {
     'use strict';
     var prepared = false;
+    var maxZoom = 18; // of the map, whatever its type
 
     // Leaflet's points serve as GLatLng: they gain the x and y of the older API.
     function prepare() {
@@ -47,19 +52,26 @@ var VortelanMap = (function () {
         return source.url ? source : null;
     }
 
-    function MapType(key, name, maxZoom) {
+    // maxNativeZoom: the last zoom level the type's tiles are served at; the map zooms on
+    // beyond it by scaling up that level.
+    function MapType(key, name, maxNativeZoom) {
         this.key_ = key;
         this.name_ = name;
-        this.maxZoom_ = maxZoom;
+        this.maxNativeZoom_ = maxNativeZoom;
         this.layer_ = undefined;
     }
-    MapType.prototype.getName = function () { return this.name_; };
+    // The name in the program's language, when the program gives one.
+    MapType.prototype.getName = function () {
+        var source = (window.VortelanMapTiles || {})[this.key_] || {};
+        return source.name || this.name_;
+    };
     // The type's tile layer; null when the settings give it no tile source.
     MapType.prototype.layer = function () {
         if (this.layer_ === undefined) {
             var source = tileSource(this.key_);
             this.layer_ = source ? L.tileLayer(source.url, {
-                maxZoom: this.maxZoom_,
+                maxNativeZoom: this.maxNativeZoom_,
+                maxZoom: maxZoom,
                 subdomains: 'abc',
                 attribution: escapeHtml(source.attribution)
             }) : null;
@@ -67,7 +79,7 @@ var VortelanMap = (function () {
         return this.layer_;
     };
 
-    return {prepare: prepare, MapType: MapType};
+    return {prepare: prepare, MapType: MapType, maxZoom: maxZoom};
 })();
 
 var G_NORMAL_MAP = new VortelanMap.MapType('normal', 'Mapa', 19);
@@ -139,7 +151,7 @@ function GMap2(container) {
         doubleClickZoom: false,
         scrollWheelZoom: false,
         minZoom: 0,
-        maxZoom: 18
+        maxZoom: VortelanMap.maxZoom
     });
     this.map_.setView([0, 0], 1);
     // Plain text: a link would take the map's own window to another site.
@@ -155,7 +167,28 @@ function GMap2(container) {
                 map.type_ = type;
         });
     });
+    // A view centred on bounds at their zoom stays fitted to them when the window changes
+    // size, until the user moves the map: a page loaded unseen fits the size it is shown at.
+    this.fitted_ = null;
+    this.askedBounds_ = null;
+    this.placing_ = false;
+    this.map_.on('movestart zoomstart', function () {
+        if (!map.placing_)
+            map.fitted_ = null;
+    });
+    this.map_.on('resize', function () {
+        if (map.fitted_)
+            map.place_(map.fitted_.getCenter(), map.map_.getBoundsZoom(map.fitted_));
+    });
 }
+GMap2.prototype.place_ = function (point, zoom) {
+    this.placing_ = true;
+    try {
+        this.map_.setView(point, zoom, {animate: false});
+    } finally {
+        this.placing_ = false;
+    }
+};
 GMap2.prototype.addControl = function (control) { control.addTo_(this); };
 GMap2.prototype.offerType_ = function (type) {
     if (this.typeControl_ && type.layer())
@@ -178,10 +211,15 @@ GMap2.prototype.getCurrentMapType = function () {
     return this.type_ || G_NORMAL_MAP;
 };
 GMap2.prototype.getBoundsZoomLevel = function (bounds) {
+    this.askedBounds_ = bounds;
     return this.map_.getBoundsZoom(bounds);
 };
 GMap2.prototype.setCenter = function (point, zoom) {
-    this.map_.setView(point, zoom === undefined ? this.map_.getZoom() : zoom);
+    var to = zoom === undefined ? this.map_.getZoom() : zoom;
+    var bounds = this.askedBounds_;
+    this.place_(point, to);
+    this.fitted_ = bounds && L.latLng(point).equals(bounds.getCenter()) &&
+        to === this.map_.getBoundsZoom(bounds) ? bounds : null;
 };
 GMap2.prototype.getCenter = function () { return this.map_.getCenter(); };
 GMap2.prototype.getZoom = function () { return this.map_.getZoom(); };

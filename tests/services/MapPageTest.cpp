@@ -10,7 +10,9 @@
 #include "track/Procedures.h"
 
 #include <QAction>
+#include <QAbstractItemModel>
 #include <QDir>
+#include <QTableView>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -48,6 +50,17 @@ protected:
     }
     QString page(const char *name) const { return DirCache() + QString::fromLatin1(name); }
     QUrl workingPage() const { return QUrl::fromLocalFile(page("~dat.html")); }
+    /// A track file of these <trkpt> elements.
+    QString writeTrack(const char *points) {
+        const QString file = folder() + QStringLiteral("points.gpx");
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" "
+                             "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><name>P</name>"
+                             "<trkseg>") +
+                  points + "</trkseg></trk></gpx>\n");
+        return file;
+    }
     void removePages() {
         QFile::remove(page("~dat.html"));
         QFile::remove(page("~map.html"));
@@ -65,9 +78,57 @@ TEST_F(MapPageTest, TrackLoadWritesThePageAndSendsTheMapToIt) {
     EXPECT_EQ(testsupport::readBytes(page("~dat.html")), map);
     EXPECT_EQ(w->wbMapaGoogle->url(), workingPage());
     EXPECT_EQ(w->pcCentral->currentWidget(), w->tsDatosRuta);
-    // The map page was never on screen: no browser was started for it.
+    // The browser starts with the first track, so that both pages load unseen.
+    EXPECT_TRUE(w->wbMapaGoogle->engineCreated());
+    EXPECT_TRUE(w->wbIBPIndex->engineCreated());
+}
+
+TEST_F(MapPageTest, NoBrowserStartsInAWindowWithoutATrack) {
+    settle();
+    w->ActionVerGraficoMapsExecute();
     settle();
     EXPECT_FALSE(w->wbMapaGoogle->engineCreated());
+    EXPECT_FALSE(w->wbIBPIndex->engineCreated());
+}
+
+// Blanks around a coordinate are legal in the attribute; the data page shows such points and
+// the map draws every one of them.
+TEST_F(MapPageTest, PaddedCoordinatesKeepEveryPointOnTheMap) {
+    const char *const tracks[] = {
+        "<trkpt lat=\" 40.4318000\" lon=\" -3.6883000 \"></trkpt>"
+        "<trkpt lat=\"40.4319000 \" lon=\"\t-3.6884000\"></trkpt>"
+        "<trkpt lat=\" 40.4320000\" lon=\" -3.6885000\"></trkpt>",
+        "<trkpt lat=\"40.4318000\" lon=\"-3.6883000\"></trkpt>"
+        "<trkpt lat=\" 40.4319000\" lon=\"-3.6884000\"></trkpt>"
+        "<trkpt lat=\"40.4320000\" lon=\"-3.6885000\"></trkpt>",
+    };
+    for (const char *points : tracks) {
+        removePages();
+        const QString file = writeTrack(points);
+        w->CargarTrack(file);
+        EXPECT_TRUE(m_dialogs->messages.empty())
+            << m_dialogs->messageTexts().join('\n').toStdString();
+        const QByteArray map = testsupport::readBytes(page("~map.html"));
+        const qsizetype lines =
+            map.count("\n          new GLatLng(") + map.count("\n          ,new GLatLng(");
+        EXPECT_EQ(lines, w->DBGrid1->model()->rowCount()) << points;
+        EXPECT_EQ(lines, 3) << points;
+        EXPECT_TRUE(map.contains("          new GLatLng(40.4318000,-3.6883000)\r\n")) << points;
+        w->action(QStringLiteral("ActionCerrarRuta"))->trigger();
+    }
+}
+
+// Coordinates the rest of the program reads but whose first 12 characters are no number (cut
+// inside the exponent) give no point line: the map says so instead of staying blank.
+TEST_F(MapPageTest, ATrackWithoutAPointLineIsReported) {
+    w->CargarTrack(writeTrack("<trkpt lat=\"4.04318000e+01\" lon=\"-3.6883\"></trkpt>"
+                              "<trkpt lat=\"4.04319000e+01\" lon=\"-3.6884\"></trkpt>"));
+    ASSERT_EQ(m_dialogs->messages.size(), 1u);
+    EXPECT_TRUE(m_dialogs->messages[0].text.startsWith(
+        QStringLiteral("Se ha producido un error crear al generar el mapa. ")))
+        << m_dialogs->messages[0].text.toStdString();
+    EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Error);
+    EXPECT_FALSE(QFile::exists(page("~dat.html")));
 }
 
 TEST_F(MapPageTest, BuildGivesBackThePageThatWasActive) {
@@ -129,10 +190,11 @@ TEST_F(MapPageTest, EveryCompletedDocumentNamesTheMapPage) {
     EXPECT_EQ(w->rpGoogleMaps->caption(), QStringLiteral("Generando..."));
     EXPECT_EQ(w->wbMapaGoogle->url(), QUrl(QStringLiteral("about:blank")));
     EXPECT_EQ(w->wbIBPIndex->url(), QUrl(QStringLiteral("about:blank")));
-    settle(); // the blank page completes
+    // The blank page completes.
+    const QDeadlineTimer deadline(30000);
+    while (w->rpGoogleMaps->caption() != QLatin1String("&Google Maps") && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(w->rpGoogleMaps->caption(), QStringLiteral("&Google Maps"));
-    EXPECT_FALSE(w->wbMapaGoogle->engineCreated());
-    EXPECT_FALSE(w->wbIBPIndex->engineCreated());
 }
 
 TEST_F(MapPageTest, PictureDialogProposesNumberedNamesInTheCache) {
@@ -153,8 +215,9 @@ TEST_F(MapPageTest, PictureDialogProposesNumberedNamesInTheCache) {
     EXPECT_EQ(m_dialogs->fileRequests[1].fileName, page("Image1"));
     EXPECT_EQ(m_dialogs->fileRequests[2].fileName, page("Image2"));
     EXPECT_EQ(w->ImageIndex, 3);
-    // The map page was never shown: there is no view to draw.
-    EXPECT_FALSE(QFile::exists(page("a.png")));
+    // The map has its document from the load on; a name of another kind writes nothing.
+    EXPECT_TRUE(QFile::exists(page("a.png")));
+    EXPECT_FALSE(QFile::exists(page("b.gif")));
 }
 
 } // namespace

@@ -194,6 +194,10 @@ TEST_F(MapPageText, PointLinesAndWhatTheyLeaveOut) {
          "          ,new GLatLng(0,0.5)\r\n"},
         // A text cut inside its exponent is no number.
         {{{"1.23456789e-05", "2"}}, ""},
+        // Blanks around the number, as an attribute may hold them, are not part of it.
+        {{{" 40.4318000", "\t-3.6883 "}, {"\n41.1234567890123  ", " 2"}},
+         "          new GLatLng(40.4318000,-3.6883)\r\n"
+         "          ,new GLatLng(41.123456789,2)\r\n"},
     };
     for (const auto &c : cases) {
         m_points.emptyDataSet();
@@ -207,7 +211,8 @@ TEST_F(MapPageText, PointLinesAndWhatTheyLeaveOut) {
         written.open(QIODevice::WriteOnly);
         fromRecords.write(written);
         EXPECT_EQ(written.data(), QByteArray(c.text)) << c.text;
-        EXPECT_EQ(fromRecords.isEmpty(), QByteArray(c.text).isEmpty()) << c.text;
+        EXPECT_EQ(fromRecords.hasLines(), !QByteArray(c.text).isEmpty()) << c.text;
+        EXPECT_EQ(fromRecords.isEmpty(), c.points.empty()) << c.text;
     }
 }
 

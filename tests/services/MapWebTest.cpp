@@ -1,8 +1,15 @@
-// The map page and the web view output in the real browser engine, offline (under Xvfb).
+// The map page and the web view output in the real browser engine (under Xvfb), with map
+// tiles from a tile server on 127.0.0.1.
 #include "ui/MainWindowFixture.h"
 
+#include "IbpServer.h"
 #include "PdfPrintDialogs.h"
+#include "RibbonTabsOnScreen.h"
 #include "ScopedEnv.h"
+#include "TileServer.h"
+#include "ui/GpxText.h"
+
+#include "lang/FormLanguage.h"
 
 #include "platform/Ribbon.h"
 #include "platform/RibbonPage.h"
@@ -14,6 +21,8 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -37,6 +46,26 @@ void copyTree(const QString &from, const QString &to) {
 
 bool isRed(QRgb pixel) {
     return qRed(pixel) > 190 && qGreen(pixel) < 120 && qBlue(pixel) < 120;
+}
+
+// The tiles' colours: nothing else on the map looks like them.
+const QColor kNormalTile(40, 110, 220);
+const QColor kPhysicalTile(70, 180, 70);
+
+bool near(QRgb pixel, const QColor &colour) {
+    return qAbs(qRed(pixel) - colour.red()) <= 12 && qAbs(qGreen(pixel) - colour.green()) <= 12 &&
+           qAbs(qBlue(pixel) - colour.blue()) <= 12;
+}
+
+/// The share of the picture's pixels that show a tile of that colour.
+double tileShare(const QImage &picture, const QColor &colour) {
+    if (picture.isNull())
+        return 0;
+    qint64 count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += near(picture.pixel(x, y), colour);
+    return double(count) / (qint64(picture.width()) * picture.height());
 }
 
 /// The box around the picture's red pixels; empty when there are none.
@@ -65,11 +94,33 @@ protected:
     void showMapOfRio() {
         const QString file = folder() + QStringLiteral("rio.gpx");
         QFile::copy(QStringLiteral(TEST_DATA_DIR "/rio.gpx"), file);
-        w->CargarTrack(file);
+        showMapOf(file);
+    }
+    void showMapOf(const QString &file) {
         QSignalSpy complete(w->wbMapaGoogle, &platform::WebView::documentComplete);
+        w->CargarTrack(file);
         w->ActionVerGraficoMapsExecute();
         ASSERT_TRUE(complete.wait(kWaitMs));
         ASSERT_TRUE(complete.last().at(1).toBool());
+    }
+    QString writeTrack(const char *name, const QByteArray &text) {
+        const QString file = folder() + QString::fromLatin1(name);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        return file;
+    }
+
+    /// Waits until the map view shows tiles of that colour over most of it; gives the picture.
+    QImage tiledMap(const QColor &colour) {
+        QImage picture;
+        (void)QTest::qWaitFor( // the callers judge the picture
+            [&] {
+                picture = w->wbMapaGoogle->drawToPicture();
+                return tileShare(picture, colour) > 0.5;
+            },
+            kWaitMs);
+        return picture;
     }
 
     /// Waits until the map view shows the red track, and gives the view's picture.
@@ -97,14 +148,17 @@ protected:
 
     QString cacheFile(const char *name) const { return DirCache() + QString::fromLatin1(name); }
 
-    // Tiles are asked of a port where nothing listens: the map has no background.
-    ScopedEnv m_normalTiles{"VORTELAN_MAP_TILES_NORMAL", "http://127.0.0.1:9/{z}/{x}/{y}.png T"};
+    // Like the real sources: the physical tiles end at zoom 17, the normal ones at 19.
+    testsupport::TileServer m_tiles{{{"normal", kNormalTile, 19}, {"physical", kPhysicalTile, 17}}};
+    ScopedEnv m_normalTiles{"VORTELAN_MAP_TILES_NORMAL", m_tiles.tiles("normal") + " Normal"};
     ScopedEnv m_physicalTiles{"VORTELAN_MAP_TILES_PHYSICAL",
-                              "http://127.0.0.1:9/{z}/{x}/{y}.png T"};
+                              m_tiles.tiles("physical") + " Physical"};
     TFMain *w = nullptr;
 };
 
 TEST_F(MapWebTest, OfflineMapShowsTheTrackFittedToTheView) {
+    // Tiles are asked of a port where nothing listens: the map has no background.
+    ScopedEnv closed{"VORTELAN_MAP_TILES_PHYSICAL", "http://127.0.0.1:9/{z}/{x}/{y}.png T"};
     showMapOfRio();
     EXPECT_EQ(w->rpGoogleMaps->caption(), QStringLiteral("&Google Maps"));
     EXPECT_EQ(script(QStringLiteral("document.body.style.overflow")).toString(),
@@ -195,3 +249,265 @@ TEST_F(MapWebTest, PrintCommandsPrintTheirOwnPageToPdf) {
 }
 
 } // namespace
+
+namespace {
+
+/// Prints on A4 paper, portrait, into a PDF file.
+class A4PdfDialogs : public PdfPrintDialogs {
+public:
+    using PdfPrintDialogs::PdfPrintDialogs;
+    bool printerSetup(QPrinter &printer) override {
+        PdfPrintDialogs::printerSetup(printer);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        return true;
+    }
+};
+
+/// The first page of a PDF file as a picture (through poppler's pdftoppm).
+QImage pdfPage(const QString &pdf) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    EXPECT_FALSE(tool.isEmpty()) << "pdftoppm (poppler-utils) is needed";
+    QProcess process;
+    process.start(tool, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                         QStringLiteral("-singlefile"), pdf, pdf});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return QImage(pdf + QStringLiteral(".png"));
+}
+
+/// The box around the pixels of one tile colour.
+QRect tileBox(const QImage &picture, const QColor &colour) {
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (near(picture.pixel(x, y), colour))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+class MapTilesTest : public MapWebTest {
+protected:
+    /// Clicks the map's type control on the type of that name, as the user does.
+    void chooseType(const QString &name) {
+        const QVariant found = script(
+            QStringLiteral("(function(n){var ls=document.querySelectorAll("
+                           "'.leaflet-control-layers-base label');for(var i=0;i<ls.length;++i)"
+                           "if(ls[i].textContent.trim()===n){ls[i].querySelector('input').click();"
+                           "return true;}return false;})(%1)")
+                .arg(QStringLiteral("'") + name + QStringLiteral("'")));
+        EXPECT_TRUE(found.toBool()) << name.toStdString();
+    }
+    /// Waits until the spied view has completed the document at `url`.
+    bool completes(QSignalSpy &complete, const QUrl &url) {
+        return QTest::qWaitFor(
+            [&] {
+                for (const QList<QVariant> &event : complete)
+                    if (event.at(0).toUrl() == url && event.at(1).toBool())
+                        return true;
+                return false;
+            },
+            kWaitMs);
+    }
+    QString typeNames() {
+        return script(
+                   QStringLiteral(
+                       "Array.prototype.map.call(document.querySelectorAll('.leaflet-control-"
+                       "layers-base label'),function(l){return l.textContent.trim();}).join('|')"))
+            .toString();
+    }
+
+    /// Runs in `view`'s document: loads a picture from `address`; gives "loaded" or "blocked".
+    QString pictureOutcome(platform::WebView *view, const QString &address) {
+        bool started = false;
+        view->runScript(
+            QStringLiteral("window.vtlOutcome='waiting';var p=new Image();"
+                           "p.onload=function(){window.vtlOutcome='loaded';};"
+                           "p.onerror=function(){window.vtlOutcome='blocked';};p.src='%1';")
+                .arg(address),
+            [&](const QVariant &) { started = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return started; }, kWaitMs));
+        QString outcome;
+        (void)QTest::qWaitFor( // the callers judge the outcome
+            [&] {
+                bool done = false;
+                view->runScript(QStringLiteral("window.vtlOutcome"), [&](const QVariant &v) {
+                    outcome = v.toString();
+                    done = true;
+                });
+                return QTest::qWaitFor([&] { return done; }, kWaitMs) &&
+                       outcome != QLatin1String("waiting");
+            },
+            kWaitMs);
+        return outcome;
+    }
+};
+
+TEST_F(MapTilesTest, TilesShowInTheViewInASavedPictureAndForEachType) {
+    showMapOfRio();
+    const QImage shown = tiledMap(kPhysicalTile);
+    EXPECT_GT(tileShare(shown, kPhysicalTile), 0.5);
+    EXPECT_FALSE(redBox(shown).isEmpty());
+    EXPECT_GT(m_tiles.count("/physical/"), 0);
+    EXPECT_EQ(m_tiles.count("/normal/"), 0) << "only the shown type's tiles";
+
+    m_dialogs->files.push_back(cacheFile("tiles.png"));
+    w->action(QStringLiteral("ActionGrabarImagen"))->trigger();
+    QImage saved;
+    ASSERT_TRUE(saved.load(cacheFile("tiles.png"), "png"));
+    EXPECT_GT(tileShare(saved, kPhysicalTile), 0.5);
+    EXPECT_FALSE(redBox(saved).isEmpty());
+
+    chooseType(QStringLiteral("Mapa"));
+    EXPECT_GT(tileShare(tiledMap(kNormalTile), kNormalTile), 0.5);
+    EXPECT_GT(m_tiles.count("/normal/"), 0);
+}
+
+TEST_F(MapTilesTest, NoOtherPageAndNoOtherAddressReachesTheNetwork) {
+    showMapOfRio();
+    tiledMap(kPhysicalTile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->pendingWebThreads() == 0; }, kWaitMs));
+    // A local page in the IBPindex view, as the view's result copies are.
+    QFile local(cacheFile("local.html"));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write("<html><body>IBP</body></html>");
+    local.close();
+    QSignalSpy complete(w->wbIBPIndex, &platform::WebView::documentComplete);
+    w->wbIBPIndex->Navigate(local.fileName());
+    ASSERT_TRUE(completes(complete, QUrl::fromLocalFile(local.fileName())));
+
+    const struct {
+        platform::WebView *view;
+        const char *path;
+        const char *outcome;
+    } cases[] = {
+        {w->wbIBPIndex, "/physical/2/1/1.png", "blocked"}, // even a tile address
+        {w->wbMapaGoogle, "/elsewhere.png", "blocked"},    // the tile host, but no tile
+        {w->wbMapaGoogle, "/physical/2/1/2.png", "loaded"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(pictureOutcome(c.view, m_tiles.address(c.path)), QLatin1String(c.outcome))
+            << c.path;
+        EXPECT_EQ(m_tiles.count(c.path), c.outcome == std::string("loaded") ? 1 : 0) << c.path;
+    }
+}
+
+TEST_F(MapTilesTest, AShortTrackOpensOnTilesInBothTypes) {
+    std::vector<GpxPoint> points;
+    for (int i = 0; i < 5; ++i) // about two metres apart, west of Greenwich
+        points.push_back({40.4318 + 0.00002 * i, -3.6883 + 0.00001 * i, "650.0", 5 * i});
+    showMapOf(writeTrack("short.gpx", gpxText(points)));
+    EXPECT_EQ(script(QStringLiteral("map.getZoom()")).toInt(), 18);
+    EXPECT_GT(tileShare(tiledMap(kPhysicalTile), kPhysicalTile), 0.5);
+    chooseType(QStringLiteral("Mapa"));
+    EXPECT_GT(tileShare(tiledMap(kNormalTile), kNormalTile), 0.5);
+}
+
+TEST_F(MapTilesTest, BothPagesLoadAfterATrackLoadUnseenAndTheMapTabIsNamed) {
+    testsupport::IbpServer ibp;
+    QFile reply(QStringLiteral(TEST_DATA_DIR "/ibp_reply.html"));
+    ASSERT_TRUE(reply.open(QIODevice::ReadOnly));
+    ibp.setReply(reply.readAll());
+    ScopedEnv base{"VORTELAN_IBPINDEX_BASE", ibp.base().toUtf8()};
+    settle();
+    EXPECT_FALSE(w->wbMapaGoogle->engineCreated()) << "no browser before a track";
+    EXPECT_FALSE(w->wbIBPIndex->engineCreated());
+
+    const QString file = folder() + QStringLiteral("rio.gpx");
+    QFile::copy(QStringLiteral(TEST_DATA_DIR "/rio.gpx"), file);
+    QSignalSpy complete(w->wbMapaGoogle, &platform::WebView::documentComplete);
+    w->CargarTrack(file);
+    ASSERT_TRUE(completes(complete, QUrl::fromLocalFile(cacheFile("~dat.html"))));
+    EXPECT_TRUE(testsupport::shownTabCaptions(w->RibbonMain->tabBar())
+                    .contains(QStringLiteral("&Google Maps")));
+    const auto resultFetched = [&] {
+        for (const std::string &get : ibp.gets())
+            if (get.rfind("/analizado_ifr.asp", 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(resultFetched, kWaitMs));
+    EXPECT_NE(w->pcCentral->currentWidget(), w->tsGoogleMaps);
+    EXPECT_NE(w->pcCentral->currentWidget(), w->tsIBPIndex);
+    EXPECT_FALSE(w->wbMapaGoogle->isVisible());
+    EXPECT_FALSE(w->wbIBPIndex->isVisible());
+    ibp.release();
+
+    // Shown at last, the map is fitted to the size it is shown at.
+    w->ActionVerGraficoMapsExecute();
+    const auto fitted = [&] {
+        const QImage picture = w->wbMapaGoogle->drawToPicture();
+        const QRect red = redBox(picture);
+        return !picture.isNull() && std::max(double(red.width()) / picture.width(),
+                                             double(red.height()) / picture.height()) > 0.45;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(fitted, kWaitMs));
+}
+
+TEST_F(MapTilesTest, TypeNamesFollowTheProgramsLanguage) {
+    showMapOfRio();
+    const struct {
+        const char *file;
+        const char *names;
+        const char *current;
+    } cases[] = {{"en.lng", "Map|Terrain", "Terrain"},
+                 {"ca.lng", "Mapa|Relleu", "Relleu"},
+                 {"es.lng", "Mapa|Relieve", "Relieve"}};
+    for (const auto &c : cases) {
+        const QString name = QString::fromLatin1(c.file);
+        QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/") + name, folder() + name);
+        ::CargarIdioma(*w, name);
+        QSignalSpy complete(w->wbMapaGoogle, &platform::WebView::documentComplete);
+        w->CargarGoogleMaps();
+        ASSERT_TRUE(complete.wait(kWaitMs)) << c.file;
+        EXPECT_EQ(typeNames(), QLatin1String(c.names)) << c.file;
+        EXPECT_EQ(script(QStringLiteral("map.getCurrentMapType().getName()")).toString(),
+                  QLatin1String(c.current))
+            << c.file;
+    }
+}
+
+TEST_F(MapTilesTest, AProgramFolderNamedWithEntityTextStillLoadsTheMapScript) {
+    const QString odd = folder() + QStringLiteral("R&amp;D \"maps\"/");
+    copyTree(QStringLiteral(VORTELAN_BIN_DIR "/mapapi"), odd + QStringLiteral("mapapi"));
+    ScopedEnv endpoint{
+        "VORTELAN_MAP_VENDOR_URL",
+        QUrl::fromLocalFile(odd + QStringLiteral("mapapi")).toString(QUrl::FullyEncoded).toUtf8()};
+    showMapOfRio();
+    EXPECT_TRUE(script(QStringLiteral("GBrowserIsCompatible()")).toBool());
+    EXPECT_FALSE(redBox(drawnMap()).isEmpty());
+}
+
+TEST_F(MapTilesTest, APrintedMapHoldsTheWholeViewAndTheScreenStaysAsItWas) {
+    showMapOfRio();
+    tiledMap(kPhysicalTile);
+    QTest::qWait(500); // the tiles' fade-in
+    const QImage before = w->wbMapaGoogle->drawToPicture();
+    const QString pdf = cacheFile("map.pdf");
+    auto previous = platform::setDialogs(std::make_unique<A4PdfDialogs>(pdf));
+    QSignalSpy printed(w->wbMapaGoogle, &platform::WebView::printFinished);
+    w->action(QStringLiteral("ActionImprimirGoogleMaps"))->trigger();
+    const bool done = printed.wait(kWaitMs);
+    platform::setDialogs(std::move(previous));
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(printed.last().at(0).toBool());
+
+    // On paper: the view whole, its tiles and its track where the screen has them.
+    const QImage page = pdfPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    const QRect map = tileBox(page, kPhysicalTile);
+    ASSERT_FALSE(map.isEmpty());
+    EXPECT_NEAR(double(map.width()) / map.height(), double(before.width()) / before.height(), 0.05);
+    EXPECT_GT(map.width(), page.width() * 0.8);
+    EXPECT_GT(tileShare(page.copy(map), kPhysicalTile), 0.5);
+    const QRect onScreen = redBox(before);
+    const QRect onPaper = redBox(page);
+    const double scale = double(map.width()) / before.width();
+    EXPECT_NEAR(onPaper.left() - map.left(), onScreen.left() * scale, 4);
+    EXPECT_NEAR(onPaper.bottom() - map.top(), onScreen.bottom() * scale, 4);
+
+    // On screen: nothing moved.
+    QTest::qWait(500);
+    EXPECT_EQ(redBox(w->wbMapaGoogle->drawToPicture()), onScreen);
+}
