@@ -96,6 +96,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent) {
 
     setStyleName(QLatin1String(DefaultStyle));
     layoutChrome();
+    m_captionLabel->installEventFilter(this);
 }
 
 Ribbon::~Ribbon() = default;
@@ -187,6 +188,7 @@ void Ribbon::applyStyle() {
         return;
     setStyleSheet(ribbonStyleSheet(m_styleName));
     m_styleApplied = true;
+    layoutChrome(); // the caption's room is measured in the font the new style gives it
 }
 
 QStringList Ribbon::styleNames() {
@@ -206,6 +208,12 @@ bool Ribbon::event(QEvent *event) {
         m_applicationButton->setIcon(icon.isNull() ? menuGlyph() : icon);
     }
     return QWidget::event(event);
+}
+
+bool Ribbon::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_captionLabel && event->type() == QEvent::FontChange)
+        layoutChrome();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Ribbon::pageCaptionChanged(RibbonPage *page) {

@@ -112,6 +112,14 @@ void buildGraph(platform::Diagram *graph, const QList<TTrackNode *> &nodes, cons
         throw;
     }
     graph->endUpdate();
+    if (n == 0) {
+        // Nothing to fit: fitted alone, the indicator would fill the graph. It stays a small
+        // dot at the origin instead.
+        indicator->setBounds(0, 0, s, s);
+        graph->setZoom(100);
+        graph->scrollTo(QPointF(0, 0));
+        return;
+    }
     fitAndLower(graph);
     alignLeft(graph);
 }
