@@ -110,6 +110,7 @@ private:
     void rebuildRecentActions();
     void layoutChrome();
     void applyStyle();
+    QString windowFontRule() const;
 
     QString m_caption;
     QString m_styleName;

@@ -5,6 +5,7 @@
 #include "platform/Diagram.h"
 #include "platform/LabeledEdit.h"
 #include "platform/Ribbon.h"
+#include "platform/RibbonPage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTableView>
+#include <QToolButton>
 
 #include <string>
 
@@ -127,6 +129,15 @@ TEST_F(WindowChangesTest, TheDropPanelAndTheRibbonTitleFitAfterLanguageAndThemeC
         EXPECT_EQ(w.outcbConfigEstilo->currentIndex(), picture->property("Tag").toInt() - 1)
             << theme;
         expectTitleWhole(theme);
+        // The ribbon's texts keep the window's size, so that its buttons hold their captions.
+        for (const QWidget *text : {static_cast<const QWidget *>(title),
+                                    static_cast<const QWidget *>(w.RibbonMain->tabBar())})
+            EXPECT_EQ(QFontInfo(text->font()).pixelSize(), QFontInfo(w.font()).pixelSize())
+                << theme;
+        for (const QToolButton *button : w.rpMas->findChildren<QToolButton *>())
+            if (button->isVisible())
+                EXPECT_GE(button->width(), button->sizeHint().width())
+                    << theme << " " << button->text().toStdString();
     }
 }
 
