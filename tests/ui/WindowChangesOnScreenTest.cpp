@@ -169,6 +169,33 @@ TEST_F(WindowChangesTest, TheFirstLoadFillsTheProgressBar) {
     EXPECT_EQ(w.pbarMain->value(), w.pbarMain->maximum());
 }
 
+// A track without points shows each graph's indicator as a small yellow dot near the origin.
+TEST_F(WindowChangesTest, ATrackWithoutPointsShowsSmallIndicatorsInTheGraphs) {
+    TFMain &w = start();
+    const QString empty = folder() + QStringLiteral("empty.gpx");
+    writeFile(QStringLiteral("empty.gpx"),
+              "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+              "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><name>E</name><trkseg/></trk>"
+              "</gpx>");
+    w.CargarTrack(empty);
+    showPage(w.tsGraficoRuta);
+    for (platform::Diagram *graph : {w.sgAltura, w.sgVelocidad}) {
+        const QImage shown = graph->grab().toImage();
+        QRect yellow;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 200 && c.blue() < 80)
+                    yellow |= QRect(x, y, 1, 1);
+            }
+        const std::string name = graph->objectName().toStdString();
+        ASSERT_FALSE(yellow.isEmpty()) << name;
+        EXPECT_LT(yellow.height(), shown.height() / 8) << name;
+        EXPECT_LT(yellow.width(), shown.width() / 8) << name;
+        EXPECT_LT(yellow.center().x(), shown.width() / 4) << name;
+    }
+}
+
 TEST_F(WindowChangesTest, AHintGoesWhenThePointerLeaves) {
     TFMain &w = start();
     QAction *open = w.action(QStringLiteral("ActionAbrirTrack"));
