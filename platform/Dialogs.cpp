@@ -55,6 +55,10 @@ bool runFileDialog(FileDialogRequest &request, QFileDialog::AcceptMode mode) {
     const QString selected = selectedQtFilter(request);
     if (!selected.isEmpty())
         dialog.selectNameFilter(selected);
+    // Choosing a filter gives a proposed save name the filter's extension in the filter's
+    // letter case ("a.KML" would become "a.kml"): the proposed name is kept as it is.
+    if (mode == QFileDialog::AcceptSave && !request.fileName.isEmpty())
+        dialog.selectFile(startPath(request));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     request.fileName = dialog.selectedFiles().constFirst();

@@ -22,6 +22,7 @@ QString LabeledEdit::text() const {
 
 void LabeledEdit::setText(const QString &text) {
     m_edit->setText(text);
+    m_edit->setCursorPosition(0); // a text longer than the box shows its start
 }
 
 } // namespace platform

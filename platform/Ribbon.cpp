@@ -96,6 +96,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent) {
 
     setStyleName(QLatin1String(DefaultStyle));
     layoutChrome();
+    m_captionLabel->installEventFilter(this);
 }
 
 Ribbon::~Ribbon() = default;
@@ -185,8 +186,22 @@ void Ribbon::setStyleName(const QString &name) {
 void Ribbon::applyStyle() {
     if (!parentWidget() && !isVisible())
         return;
-    setStyleSheet(ribbonStyleSheet(m_styleName));
+    setStyleSheet(windowFontRule() + ribbonStyleSheet(m_styleName));
     m_styleApplied = true;
+    layoutChrome(); // the caption's room is measured in the font the new style gives it
+}
+
+// Under a style sheet a control that takes its font anew takes the application's, not its
+// window's: each new style would make the ribbon's texts grow past their buttons. The sheet
+// itself names the window's font.
+QString Ribbon::windowFontRule() const {
+    const QFont shown = parentWidget() ? parentWidget()->font() : font();
+    const QString size = shown.pointSizeF() > 0
+                             ? QString::number(shown.pointSizeF()) + QStringLiteral("pt")
+                             : QString::number(shown.pixelSize()) + QStringLiteral("px");
+    return QStringLiteral("platform--Ribbon, platform--Ribbon * { font-family: \"%1\"; "
+                          "font-size: %2; }\n")
+        .arg(shown.family(), size);
 }
 
 QStringList Ribbon::styleNames() {
@@ -206,6 +221,12 @@ bool Ribbon::event(QEvent *event) {
         m_applicationButton->setIcon(icon.isNull() ? menuGlyph() : icon);
     }
     return QWidget::event(event);
+}
+
+bool Ribbon::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_captionLabel && event->type() == QEvent::FontChange)
+        layoutChrome();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Ribbon::pageCaptionChanged(RibbonPage *page) {

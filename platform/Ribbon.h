@@ -94,6 +94,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -109,6 +110,7 @@ private:
     void rebuildRecentActions();
     void layoutChrome();
     void applyStyle();
+    QString windowFontRule() const;
 
     QString m_caption;
     QString m_styleName;

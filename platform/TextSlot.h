@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <utility>
@@ -26,5 +27,17 @@ private:
     std::function<QString()> m_get;
     std::function<void(const QString &)> m_set;
 };
+
+/// The name that screen readers say for a control that has no caption of its own (a picture,
+/// a table, a diagram), as a text the language files reach: the slot is named `slotName`.
+inline TextSlot *accessibleNameSlot(QWidget *control, const QString &slotName,
+                                    const QString &name) {
+    control->setAccessibleName(name);
+    auto *slot =
+        new TextSlot([control] { return control->accessibleName(); },
+                     [control](const QString &text) { control->setAccessibleName(text); }, control);
+    slot->setObjectName(slotName);
+    return slot;
+}
 
 } // namespace platform

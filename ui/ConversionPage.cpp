@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,13 +40,19 @@ QString folderOf(const QString &path) {
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
-// An edit with a button at its right end; the button runs `onClick`.
+// An edit with a button at its right end; the button runs `onClick`. Gives the button.
 template <class Slot>
-void addRightButton(QLineEdit *edit, QStyle::StandardPixmap icon, Slot onClick) {
+QWidget *addRightButton(QLineEdit *edit, QStyle::StandardPixmap icon, Slot onClick) {
     QAction *button =
         edit->addAction(edit->style()->standardIcon(icon), QLineEdit::TrailingPosition);
     button->setObjectName(edit->objectName() + QStringLiteral("RightButton"));
     QObject::connect(button, &QAction::triggered, edit, onClick);
+    for (QObject *shown : button->associatedObjects())
+        if (auto *widget = qobject_cast<QToolButton *>(shown)) {
+            widget->setObjectName(button->objectName());
+            return widget;
+        }
+    return nullptr;
 }
 
 } // namespace
@@ -53,8 +60,10 @@ void addRightButton(QLineEdit *edit, QStyle::StandardPixmap icon, Slot onClick) 
 void TFMain::buildConversionPage() {
     auto *layout = new QVBoxLayout(pnlConvertRuta);
     _edtFileName = make<QLineEdit>(QStringLiteral("_edtFileName"), pnlConvertRuta);
-    addRightButton(_edtFileName, QStyle::SP_DirOpenIcon,
-                   [this] { _edtFileNameRightButtonClick(); });
+    nameForScreenReaders(_edtFileName, QStringLiteral("Fichero de ruta"));
+    nameForScreenReaders(addRightButton(_edtFileName, QStyle::SP_DirOpenIcon,
+                                        [this] { _edtFileNameRightButtonClick(); }),
+                         QStringLiteral("Seleccionar el fichero de ruta"));
     layout->addWidget(_edtFileName);
 
     _cbSalida = make<QComboBox>(QStringLiteral("_cbSalida"), pnlConvertRuta);
@@ -84,8 +93,10 @@ void TFMain::buildConversionPage() {
     layout->addWidget(cbMismoDir);
 
     _edtFicheroSalida = make<QLineEdit>(QStringLiteral("_edtFicheroSalida"), pnlConvertRuta);
-    addRightButton(_edtFicheroSalida, QStyle::SP_DialogSaveButton,
-                   [this] { _edtFicheroSalidaRightButtonClick(); });
+    nameForScreenReaders(_edtFicheroSalida, QStringLiteral("Fichero destino"));
+    nameForScreenReaders(addRightButton(_edtFicheroSalida, QStyle::SP_DialogSaveButton,
+                                        [this] { _edtFicheroSalidaRightButtonClick(); }),
+                         QStringLiteral("Seleccionar el fichero destino"));
     layout->addWidget(_edtFicheroSalida);
 
     auto *buttons = new QHBoxLayout;
@@ -101,6 +112,7 @@ void TFMain::buildConversionPage() {
     layout->addLayout(buttons);
 
     mmOutput = make<QPlainTextEdit>(QStringLiteral("mmOutput"), pnlConvertRuta);
+    nameForScreenReaders(mmOutput, QStringLiteral("Comando utilizado"));
     mmOutput->setReadOnly(true);
     mmOutput->setStyleSheet(
         QStringLiteral("QPlainTextEdit { color: lime; background-color: black; }"));
@@ -175,6 +187,8 @@ void TFMain::ActionConversionRutasExecute() {
     if (isExistingFile(FTrackPath))
         _edtFileName->setText(FTrackPath);
     pcCentral->setCurrentWidget(tsConvert);
+    // The command works without a track, also after a closed route has hidden the pages.
+    pcCentral->setVisible(true);
 }
 
 void TFMain::_edtFileNameChange() {

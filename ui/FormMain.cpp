@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FormStorage.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QtTranslation.h"
 #include "platform/Ribbon.h"
 #include "platform/WidgetPlacement.h"
 #include "services/Version.h"
@@ -49,7 +50,9 @@ QString TFMain::settingsFileName() const {
     return platform::writeFolders().settings + name + QStringLiteral(".ini");
 }
 
-TFMain::TFMain(QWidget *parent) : QMainWindow(parent), m_arguments(QCoreApplication::arguments()) {
+TFMain::TFMain(QWidget *parent)
+    : QMainWindow(parent), m_qtTexts(std::make_unique<platform::QtTranslation>()),
+      m_arguments(QCoreApplication::arguments()) {
     Q_INIT_RESOURCE(ui);
     setObjectName(QStringLiteral("FMain"));
     setCaption(QStringLiteral("Vortelan v."));
@@ -144,7 +147,7 @@ void TFMain::WMAfterShow() {
         edtBabel->setText(fStorage->storedValue(QStringLiteral("GPSBabel")));
     }
     chooseLanguage();
-    ::CargarIdioma(*this, edtConfigIdioma->text());
+    loadLanguage(edtConfigIdioma->text());
 
     const QString title =
         TraducirTexto(QStringLiteral("_STR_MAIN_TITLE"), QStringLiteral("Vortelan  v. ")) +
@@ -158,8 +161,7 @@ void TFMain::WMAfterShow() {
     MostrarPanelInfo(tiArrastre, true);
     action(QStringLiteral("ActionVerConPuntos"))->setChecked(false);
     setTipoRuta(trLineas);
-    for (int i = 0; i < pcCentral->count(); ++i)
-        pcCentral->setTabVisible(i, false);
+    hidePageTabs();
     RibbonMain->setActivePage(rpRuta);
     if (cbConfigUpdateInicio->isChecked())
         ActionBuscarUpdatesExecute(nullptr);
@@ -169,6 +171,17 @@ void TFMain::WMAfterShow() {
     // Only a file: a folder that happens to exist is no track.
     if (args.size() > 1 && QFileInfo(args.at(1)).isFile())
         CargarTrack(args.at(1));
+}
+
+// Hiding a tab hides its sheet too, and the page control then keeps a hidden sheet as its
+// current one, which selecting it again would not show: the current sheet is shown again.
+void TFMain::hidePageTabs() {
+    QWidget *current = pcCentral->currentWidget();
+    for (int i = 0; i < pcCentral->count(); ++i)
+        pcCentral->setTabVisible(i, false);
+    pcCentral->setCurrentWidget(current);
+    if (current)
+        current->setVisible(true);
 }
 
 void TFMain::setCaption(const QString &caption) {

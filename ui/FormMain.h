@@ -46,6 +46,7 @@ class DiagramObject;
 class FileDialogSpec;
 class FormStorage;
 class LabeledEdit;
+class QtTranslation;
 class Ribbon;
 class RibbonGroup;
 class RibbonPage;
@@ -357,6 +358,7 @@ public:
 private:
     template <class T, class... Args> T *make(const QString &name, Args &&...args);
     void registerComponent(QObject *component);
+    void nameForScreenReaders(QWidget *control, const QString &name);
     void buildActions();
     void buildRibbon();
     void buildCentralPages();
@@ -382,6 +384,7 @@ private:
     void applyStoredTheme();
     void chooseLanguage();
     void resetWebPages();
+    void hidePageTabs();
     QList<QObject *> trackCommands() const;
     int themeListPosition() const;
     bool trackRecordSetOpen() const;
@@ -390,6 +393,9 @@ private:
     bool refuseWhileLoading(const QString &fileName);
     void installDropTarget();
     void fitInfoPanel(const QStringList &lines);
+    void placeInfoPanel(const QStringList &lines);
+    void refitInfoPanel();
+    void loadLanguage(const QString &fileName);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void bindIbpIndexPage();
     void stopWebThreads();
@@ -397,6 +403,7 @@ private:
     QList<QObject *> m_components;
     std::shared_ptr<platform::CacheFolderClaim> m_cacheClaim; // DirCache() is ours while held
     std::unique_ptr<platform::WindowPlacement> m_placement;
+    std::unique_ptr<platform::QtTranslation> m_qtTexts; ///< Qt's own texts, in our language
     bool m_closing = false;
     bool m_settingsSaved = true; // the close question's write succeeded
     bool m_shownOnce = false;

@@ -122,6 +122,12 @@ void TFMain::registerComponent(QObject *component) {
     m_components.append(component);
 }
 
+// A control without a caption gets the name screen readers say, translated with the window.
+void TFMain::nameForScreenReaders(QWidget *control, const QString &name) {
+    registerComponent(platform::accessibleNameSlot(
+        control, control->objectName() + QStringLiteral("AccessibleName"), name));
+}
+
 QObject *TFMain::component(const QString &name) const {
     for (QObject *c : m_components)
         if (c->objectName() == name)
@@ -299,6 +305,8 @@ void TFMain::buildRibbon() {
         static const char *previews[] = {"tema_obsidian", "tema_luna", "tema_silver"};
         (*picture)->setPixmap(
             QPixmap(QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(previews[tag - 2]))));
+        static const char *themes[] = {"Tema Obsidian", "Tema Luna", "Tema Silver"};
+        nameForScreenReaders(*picture, QString::fromLatin1(themes[tag - 2]));
         g->addWidget(*picture);
     }
     g = group(rpMas, "rgLanguage", "Idioma aplicación");
@@ -421,9 +429,11 @@ void TFMain::buildDataPage() {
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    nameForScreenReaders(DBGrid1, QStringLiteral("Puntos de la ruta"));
     layout->addWidget(DBGrid1, 1);
     edtDistanciaRuta = make<QLineEdit>(QStringLiteral("edtDistanciaRuta"), tsDatosRuta);
     edtDistanciaRuta->setReadOnly(true);
+    nameForScreenReaders(edtDistanciaRuta, QStringLiteral("Distancia de la ruta"));
     layout->addWidget(edtDistanciaRuta);
     mmCuadroMensajes = make<QPlainTextEdit>(QStringLiteral("mmCuadroMensajes"), tsDatosRuta);
     mmCuadroMensajes->setPlainText(
@@ -450,6 +460,7 @@ void TFMain::buildDiagramPage() {
     layout->addWidget(pnlTitulo);
     auto *middle = new QHBoxLayout;
     sgTrack = make<platform::Diagram>(QStringLiteral("sgTrack"), tsGraficoRuta);
+    nameForScreenReaders(sgTrack, QStringLiteral("Gráfico de la ruta"));
     middle->addWidget(sgTrack, 1);
     pnlGraficoDatos = make<QWidget>(QStringLiteral("pnlGraficoDatos"), tsGraficoRuta);
     middle->addWidget(pnlGraficoDatos);
@@ -515,6 +526,7 @@ platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, con
     strip->setStyleSheet(QStringLiteral("background-color: #808000; color: #FFFFFF;"));
     box->addWidget(strip);
     auto *graph = make<platform::Diagram>(name, panel);
+    nameForScreenReaders(graph, title); // the graph is named as its title strip
     graph->setBackgroundColor(panel->palette().color(QPalette::ButtonText));
     graph->setShowGrid(false);
     graph->setMinNodeSize(1);
@@ -524,6 +536,7 @@ platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, con
 
 void TFMain::buildOtherPages() {
     dbchtPerfil = make<ProfileChart>(QStringLiteral("dbchtPerfil"), tsPerfil);
+    nameForScreenReaders(dbchtPerfil, QStringLiteral("Perfil de la ruta"));
     const char *titles[] = {"dbchtPerfilTitulo", "dbchtPerfilEjeAltitud",
                             "dbchtPerfilEjeDistancia"};
     for (int i = 0; i < 3; ++i) {
@@ -616,6 +629,7 @@ void TFMain::buildInfoPanel() {
     mmPanelInfo->setFrameShape(QFrame::NoFrame);
     mmPanelInfo->setFocusPolicy(Qt::NoFocus);
     mmPanelInfo->setToolTip(QStringLiteral("Arrastra un fichero de ruta GPX"));
+    nameForScreenReaders(mmPanelInfo, QStringLiteral("Panel de información"));
     mmPanelInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
     mmPanelInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mmPanelInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -638,6 +652,9 @@ void TFMain::buildStatusBar() {
         if (i == 2) {
             pbarMain = make<QProgressBar>(QStringLiteral("pbarMain"), StatusPanel[i]);
             pbarMain->setTextVisible(false);
+            nameForScreenReaders(pbarMain, QStringLiteral("Progreso de la carga"));
+            // A bar never set stands one below its minimum; the first load counts from 0.
+            pbarMain->setValue(0);
             auto *l = new QHBoxLayout(StatusPanel[i]);
             l->setContentsMargins(1, 1, 1, 1);
             l->addWidget(pbarMain);
@@ -646,11 +663,9 @@ void TFMain::buildStatusBar() {
         // widgets, hides none of them: it goes into panel 0 below.
         bar->addPermanentWidget(StatusPanel[i], i == 3 ? 1 : 0);
     }
-    // Panel 0 shows the hints of whatever the pointer is over.
-    connect(bar, &QStatusBar::messageChanged, this, [this](const QString &message) {
-        if (!message.isEmpty())
-            StatusPanel[0]->setText(message);
-    });
+    // Panel 0 shows the hint of whatever the pointer is over, and goes empty when it leaves.
+    connect(bar, &QStatusBar::messageChanged, this,
+            [this](const QString &message) { StatusPanel[0]->setText(message); });
 }
 
 void TFMain::buildNonVisual() {

@@ -3,6 +3,7 @@
 #include "lang/FormLanguage.h"
 #include "platform/AppSettings.h"
 #include "platform/ShellOpen.h"
+#include "platform/TextSlot.h"
 #include "services/IbpSettings.h"
 #include "ui/SplashRegion.h"
 
@@ -132,6 +133,8 @@ void TFSplash::buildPanel() {
     Image3->setPixmap(QPixmap(QStringLiteral(":/pictures/splashlogo.svg")));
     Image3->setGeometry(161, 84, 184, 52);
     Image3->setCursor(Qt::PointingHandCursor);
+    m_components.append(platform::accessibleNameSlot(Image3, QStringLiteral("Image3AccessibleName"),
+                                                     QStringLiteral("Logotipo de Vortelan")));
     Label3 = makeLink(QStringLiteral("Label3"), splash::ibpIndexCaption(), {363, 75}, false);
     lblLabelLinkBabel =
         makeLink(QStringLiteral("lblLabelLinkBabel"), splash::gpsBabelAddress(), {363, 115}, false);

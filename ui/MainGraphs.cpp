@@ -25,6 +25,7 @@ namespace {
 
 const QColor clLime(0, 255, 0);
 const QColor clYellow(255, 255, 0);
+constexpr int kEmptyTrackIndicator = 6; // the indicators' size without points, in pixels
 
 /// Ends an update of a diagram however the block it guards is left.
 class UpdateGuard {
@@ -112,6 +113,14 @@ void buildGraph(platform::Diagram *graph, const QList<TTrackNode *> &nodes, cons
         throw;
     }
     graph->endUpdate();
+    if (n == 0) {
+        // Nothing to fit: fitted alone, the indicator would fill the graph. It stays a small
+        // dot at the origin instead, at one pixel per unit.
+        indicator->setBounds(0, 0, kEmptyTrackIndicator, kEmptyTrackIndicator);
+        graph->setZoom(100);
+        graph->scrollTo(QPointF(0, 0));
+        return;
+    }
     fitAndLower(graph);
     alignLeft(graph);
 }

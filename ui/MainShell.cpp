@@ -68,15 +68,28 @@ void TFMain::MostrarPanelInfo(TTipoInfoPanel kind, bool visible) {
             lines << memoLine(mmCuadroMensajes, 3 * kind + i);
         QCoreApplication::processEvents();
         lines << (kind == tiArrastre && !StrAcceptTypes.isEmpty() ? StrAcceptTypes : QString());
-        fitInfoPanel(lines);
-        pnlArrastrar->move(pnlBack->width() / 2 - pnlArrastrar->width() / 2,
-                           pnlBack->height() / 2 - pnlArrastrar->height() / 2);
+        placeInfoPanel(lines);
         mmPanelInfo->setPlainText(lines.join(QLatin1Char('\n')));
     }
     pnlArrastrar->setVisible(visible);
     if (visible)
         pnlArrastrar->raise();
     pnlArrastrar->repaint();
+}
+
+// Sized for its lines and centred on the client panel.
+void TFMain::placeInfoPanel(const QStringList &lines) {
+    fitInfoPanel(lines);
+    pnlArrastrar->move(pnlBack->width() / 2 - pnlArrastrar->width() / 2,
+                       pnlBack->height() / 2 - pnlArrastrar->height() / 2);
+}
+
+// A language file writes the panel's lines itself: the panel grows to hold them.
+void TFMain::refitInfoPanel() {
+    QStringList lines;
+    for (int i = 0; i < mmPanelInfo->document()->blockCount(); ++i)
+        lines << memoLine(mmPanelInfo, i);
+    placeInfoPanel(lines);
 }
 
 // The panel's design size (404 x 70) holds its texts in Tahoma; with the fonts a Linux desktop

@@ -6,6 +6,7 @@
 #include "platform/AppSettings.h"
 #include "platform/ColorBox.h"
 #include "platform/Dialogs.h"
+#include "platform/QtTranslation.h"
 #include "platform/Ribbon.h"
 #include "platform/ShellOpen.h"
 #include "track/Procedures.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,8 +101,16 @@ void TFMain::outcbIdiomaChange(QObject *sender) {
         if (QString::localeAwareCompare(trimmed(text).toLower(),
                                         trimmed(outcbIdioma->itemText(i)).toLower()) == 0)
             edtConfigIdioma->setText(QString::fromLatin1(files[i]));
-    ::CargarIdioma(*this, edtConfigIdioma->text());
-    fitPointInfoColumn(); // the new language's captions may be wider
+    loadLanguage(edtConfigIdioma->text());
+}
+
+// The language file's texts, Qt's own texts in the same language ("ca.lng": "ca"), and the
+// controls whose size follows their texts.
+void TFMain::loadLanguage(const QString &fileName) {
+    m_qtTexts->setLanguage(QFileInfo(fileName).completeBaseName());
+    ::CargarIdioma(*this, fileName);
+    fitPointInfoColumn();
+    refitInfoPanel();
 }
 
 void TFMain::ActionCambiarIdiomaExecute() {}

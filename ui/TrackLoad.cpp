@@ -43,7 +43,12 @@ void TFMain::showError(const QString &text) {
 
 void TFMain::dataFormCreated(TFormData &form) {
     new HeaderEditsBinding(form.dsTrack, trackHeaderEdits, this);
-    DBGrid1->setModel(new track::PointTableModel(&form.dsPoints, DBGrid1));
+    auto *points = new track::PointTableModel(&form.dsPoints, DBGrid1);
+    DBGrid1->setModel(points);
+    // Each column as wide as its title and its texts, for every track and language.
+    connect(points, &QAbstractItemModel::modelReset, DBGrid1, &QTableView::resizeColumnsToContents);
+    connect(points, &QAbstractItemModel::headerDataChanged, DBGrid1,
+            &QTableView::resizeColumnsToContents);
 }
 
 bool TFMain::trackRecordSetOpen() const {
@@ -65,8 +70,9 @@ void TFMain::CargarTrack(const QString &fileName) {
             QStringLiteral("_STR_MI_NFILE_ERROR"),
             QStringLiteral("Se ha encontrado un caracter extraño en el nombre del fichero (%s). "
                            "Modifique el nombre y vuelva a cargar la ruta.\r\n\r\nFichero: %s"));
-        platform::dialogs().messageBox(lang::fillPlaceholders(text, {QStringLiteral("%"), fileName}),
-                                       platform::MessageType::Warning, platform::Ok);
+        platform::dialogs().messageBox(
+            lang::fillPlaceholders(text, {QStringLiteral("%"), fileName}),
+            platform::MessageType::Warning, platform::Ok);
         return;
     }
     if (refuseWhileLoading(fileName))

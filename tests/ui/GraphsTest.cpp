@@ -162,6 +162,31 @@ TEST_F(GraphsTest, MarcarPuntoGraficosLeavesGraphsAloneWithoutPointsAndHidesStal
     EXPECT_FALSE(indicator(w.sgVelocidad)->visible());
 }
 
+// A track without points still gets its two indicators: small, near the graph's origin, as the
+// indicators of any track stand before the pointer first moves.
+TEST_F(GraphsTest, ATrackWithoutPointsShowsSmallIndicatorsAtTheOrigin) {
+    TFMain &w = startWith({}, 0, 0);
+    w.pcCentral->setCurrentWidget(w.tsGraficoRuta);
+    QCoreApplication::processEvents();
+    w.CrearGraficoAltura();
+    w.CrearGraficoVelocidad();
+    w.FormResize();
+    for (platform::Diagram *g : {w.sgAltura, w.sgVelocidad}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        ASSERT_EQ(g->objectCount(), 2);
+        ASSERT_GT(g->height(), 40);
+        EXPECT_TRUE(indicator(g)->visible());
+        const QRect b = indicator(g)->bounds();
+        const QRectF onScreen(g->mapFromDiagram(b.topLeft()), g->mapFromDiagram(b.bottomRight()));
+        EXPECT_GT(onScreen.width(), 0.5);
+        EXPECT_LT(onScreen.height(), g->height() / 8.0);
+        EXPECT_LT(onScreen.width(), g->width() / 8.0);
+        EXPECT_TRUE(QRectF(g->rect()).intersects(onScreen));
+        EXPECT_LT(onScreen.center().x(), g->width() / 4.0);
+        EXPECT_LT(onScreen.center().y(), g->height() / 2.0);
+    }
+}
+
 TEST_F(GraphsTest, ClickingTheSpeedGraphNarrowsItsPanel) {
     TFMain &w = start();
     const int width = w.pnlAuxVelocidad->width();

@@ -1,7 +1,7 @@
 // The main window as the user sees it: the ribbon's tab row, the title, the status bar, the
 // diagram page's title strip and animation buttons, the drop panel and the about window, measured
 // on screen (geometry, font metrics, grabbed pixels) rather than read from model flags.
-#include "MainWindowFixture.h"
+#include "WindowOnScreenFixture.h"
 #include "RibbonTabsOnScreen.h"
 #include "ScopedTimeZone.h"
 
@@ -38,80 +38,6 @@
 #include <string>
 
 namespace {
-
-class WindowOnScreenTest : public MainWindowTest {
-protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(copyTransformation());
-    }
-
-    /// The two-point fixture copied into the program folder under `name`.
-    QString track(const QString &name) {
-        const QString path = folder() + name;
-        QFile::remove(path);
-        EXPECT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/two-points.gpx"), path));
-        return path;
-    }
-
-    /// One of the language files the program ships, into the program folder.
-    void shipLanguage(const char *file) {
-        const QString name = QString::fromLatin1(file);
-        QFile::remove(folder() + name);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/") + name, folder() + name));
-    }
-
-    void writeFile(const QString &name, const QByteArray &bytes) {
-        QFile file(folder() + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    /// Starts with one of the shipped language files chosen, as a user who chose it before.
-    TFMain &startIn(const char *language) {
-        shipLanguage(language);
-        writeFile(QStringLiteral("Vortelan.ini"),
-                  QByteArray("[Config]\r\ncbConfigUpdateInicio_Checked=False\r\nIdioma=") +
-                      language + "\r\n");
-        return start();
-    }
-
-    /// Closes the window without its close question, for a start of another one.
-    void endWindow() {
-        m_formData.reset();
-        FormData = nullptr;
-        m_window.reset();
-        FMain = nullptr;
-        QDir().mkpath(folder() + QStringLiteral("cache"));
-    }
-
-    void showPage(QWidget *sheet) {
-        m_window->pcCentral->setCurrentWidget(sheet);
-        settle();
-    }
-};
-
-// How many pixels of a grab differ from the colour of its top left corner.
-int pixelsOffBackground(const QImage &image) {
-    const QRgb background = image.pixel(0, 0);
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != background)
-                ++count;
-    return count;
-}
-
-// Every line of a text box fits its width unwrapped, and all its lines its height.
-void expectEveryLineWhole(const QPlainTextEdit *memo, const char *when) {
-    const QFontMetrics metrics(memo->font());
-    const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
-    for (QTextBlock line = memo->document()->begin(); line.isValid(); line = line.next())
-        EXPECT_LE(metrics.horizontalAdvance(line.text()), room)
-            << when << " " << memo->objectName().toStdString() << ": " << line.text().toStdString();
-    EXPECT_LE(memo->document()->blockCount() * metrics.lineSpacing(), memo->viewport()->height())
-        << when << " " << memo->objectName().toStdString();
-}
 
 TEST_F(WindowOnScreenTest, RibbonTabsShowWithTheirWidthAfterStartLoadCloseAndReload) {
     TFMain &w = start();
