@@ -22,6 +22,7 @@ void DiagramModel::reserve(int objects) {
 void DiagramModel::clear() {
     m_prefault.wait();
     m_pools.clear(); // frees the objects
+    m_shared.clear();
     m_records.clear();
     m_objects.clear();
     m_order.clear();

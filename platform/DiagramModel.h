@@ -44,6 +44,9 @@ public:
     /// Room for `count` more objects of class T, backed by memory on another thread while
     /// the caller creates them: for a build of a million nodes.
     template <class T> void reserveObjects(int count);
+    /// One T for the objects of a class to share (what they need of their diagram beyond
+    /// their records): made on first use, freed with the objects in clear().
+    template <class T> T &shared();
     void clear();
 
     Diagram *owner() const { return m_owner; }
@@ -108,6 +111,7 @@ private:
     LargeVector<DiagramRecord> m_records;
     LargeVector<DiagramObject *> m_objects;
     std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_pools;
+    std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_shared;
     mutable LargeVector<OrderEntry> m_order;
     mutable std::size_t m_staleEntries = 0;
     quint32 m_nextZ = 0;
@@ -135,6 +139,18 @@ template <class T> DiagramPool<T> &DiagramModel::pool() {
             return static_cast<DiagramPool<T> &>(*entry.second);
     m_pools.emplace_back(type, std::make_unique<DiagramPool<T>>());
     return static_cast<DiagramPool<T> &>(*m_pools.back().second);
+}
+
+template <class T> T &DiagramModel::shared() {
+    struct Holder final : DiagramPoolBase {
+        T value;
+    };
+    const std::type_index type(typeid(T));
+    for (auto &entry : m_shared)
+        if (entry.first == type)
+            return static_cast<Holder &>(*entry.second).value;
+    m_shared.emplace_back(type, std::make_unique<Holder>());
+    return static_cast<Holder &>(*m_shared.back().second).value;
 }
 
 template <class T> void DiagramModel::reserveObjects(int count) {
