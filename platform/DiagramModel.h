@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DiagramIndex.h"
+#include "platform/DiagramObjectRuns.h"
 #include "platform/DiagramObjects.h"
 #include "platform/DiagramPool.h"
 #include "platform/DiagramTypes.h"
@@ -52,7 +53,7 @@ public:
     Diagram *owner() const { return m_owner; }
     int count() const { return static_cast<int>(m_records.size()); }
     const DiagramRecord &record(quint32 id) const { return m_records[id]; }
-    DiagramObject *object(quint32 id) const { return m_objects[id]; }
+    DiagramObject *object(quint32 id) const { return m_objects.at(id); }
     /// The object at a position of the drawing order, back to front.
     DiagramObject *objectInOrder(int position) const;
     /// Drawing order with stale entries; skip those for which isCurrent() is false.
@@ -93,7 +94,7 @@ private:
     template <class T> DiagramPool<T> &pool();
     quint32 addRecord();
     void dropRecord(quint32 id);
-    void registerObject(quint32 id, DiagramObject *object);
+    void registerObject(quint32 id, DiagramObject *object, std::size_t size);
     void compactOrder() const;
     void renumberOrder();
     void moveToFront(quint32 id);
@@ -109,7 +110,7 @@ private:
     Diagram *m_owner;
     DiagramModelObserver *m_observer;
     LargeVector<DiagramRecord> m_records;
-    LargeVector<DiagramObject *> m_objects;
+    DiagramObjectRuns m_objects;
     std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_pools;
     std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_shared;
     mutable LargeVector<OrderEntry> m_order;
@@ -157,11 +158,9 @@ template <class T> void DiagramModel::reserveObjects(int count) {
     m_prefault.wait();
     const auto n = static_cast<std::size_t>(std::max(0, count));
     m_records.reserve(m_records.size() + n);
-    m_objects.reserve(m_objects.size() + n);
     m_order.reserve(m_order.size() + n);
     std::vector<BackgroundPrefault::Range> ranges{
         {m_records.data() + m_records.size(), n * sizeof(DiagramRecord)},
-        {m_objects.data() + m_objects.size(), n * sizeof(DiagramObject *)},
         {m_order.data() + m_order.size(), n * sizeof(OrderEntry)}};
     const auto objects = pool<T>().reserve(n);
     if (objects.first)
@@ -174,7 +173,7 @@ template <class T, class... Args> T *DiagramModel::create(Args &&...args) {
     const quint32 id = addRecord();
     try {
         T *object = pool<T>().emplace(DiagramObjectInit(this, id), std::forward<Args>(args)...);
-        registerObject(id, object);
+        registerObject(id, object, sizeof(T));
         return object;
     } catch (...) {
         dropRecord(id);
