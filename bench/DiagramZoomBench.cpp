@@ -1,10 +1,11 @@
 // Times the track diagram of the main window the way a user zooms and pans a big track: one
 // wheel notch (five zoom steps, each repainted at once) and one drag step of the view, at five
-// zoom depths, in lines and in points style. Reports the median of several notches and pans
-// per depth and how far the diagram point under the pointer moved. Offscreen; not run by CI.
+// zoom depths, in lines, points, and lines and points style. Reports the median of several notches
+// and pans per depth and how far the diagram point under the pointer moved. Offscreen; not run by
+// CI.
 //
 //   diagram_zoom_bench [--points N] [--file TRACK.gpx] [--runs R] [--long-line-limit V]
-//                      [--only lines|points] [--depth FACTOR] [--node-culling 0|1]
+//                      [--only lines|points|both] [--depth FACTOR] [--node-culling 0|1]
 // (--long-line-limit 0 strokes every line whole, as the diagram did before it cut long lines
 // into pieces)
 
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -135,13 +137,16 @@ int main(int argc, char **argv) {
 
     QAction *pointsStyle = window->action(QStringLiteral("ActionVerConPuntos"));
     QAction *linesStyle = window->action(QStringLiteral("ActionVerConLineas"));
-    for (const bool withPoints : {false, true}) {
-        if (!style.isEmpty() && (style == QLatin1String("points")) != withPoints)
-            continue;
-        if (withPoints) { // points only
+    for (const char *name : {"lines", "points", "both"}) {
+        const bool withPoints = std::strcmp(name, "lines") != 0;
+        if (std::strcmp(name, "points") == 0) { // points only
             pointsStyle->trigger();
             linesStyle->trigger();
+        } else if (withPoints) { // lines and points
+            linesStyle->trigger();
         }
+        if (!style.isEmpty() && style != QLatin1String(name))
+            continue;
         window->action(QStringLiteral("ActionCentrar"))->trigger();
         QCoreApplication::processEvents();
         const double fitted = d->zoom();
@@ -186,9 +191,10 @@ int main(int argc, char **argv) {
             d->setZoomAt(std::min(platform::Diagram::MaxZoom - 50.0, fitted * factor), at);
             d->repaint();
             const Figures f = measure(d, at, runs);
-            std::printf("%-7s %6g%% %7d | %6.1f ms %6.1f ms %5.1f ms | %.2f\n",
-                        withPoints ? "points" : "lines", d->zoom(), factor, f.up, f.down, f.pan,
-                        f.drift);
+            std::printf("%-7s %6g%% %7d | %6.1f ms %6.1f ms %5.1f ms | %.2f
+                        ", name, d->zoom(),
+                        factor,
+                        f.up, f.down, f.pan, f.drift);
             std::fflush(stdout);
         }
     }

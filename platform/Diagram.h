@@ -42,6 +42,8 @@ public:
     void reserve(int objects);
     /// Room for `count` more objects of class T, made ready while they are created.
     template <class T> void reserveObjects(int count) { m_model.reserveObjects<T>(count); }
+    /// What the objects of a class share, one T per diagram (DiagramModel::shared).
+    template <class T> T &shared() { return m_model.shared<T>(); }
     /// Frees every object. Zoom, view, grid and mode stay.
     void clear();
 

@@ -94,9 +94,9 @@ struct DiagramLineRaster::Segment {
         lo = Infinite;
         hi = -Infinite;
         circle(ax, yc - ay, reach, lo, hi);
-        circle(bx, yc - by, reach, lo, hi);
-        if (point)
+        if (point) // a disc
             return lo <= hi;
+        circle(bx, yc - by, reach, lo, hi);
         const double ey = yc - ay;
         double bandLo = -Infinite, bandHi = Infinite;
         if (!steep) {
@@ -178,6 +178,7 @@ void DiagramLineRaster::rasterize() {
     if (m_ends.empty())
         return;
     m_coverage.assign(static_cast<std::size_t>(m_width) * m_height, 0);
+    coverHidden();
     if (m_tiled)
         m_fullTiles.assign(static_cast<std::size_t>(m_tilesWide) * ((m_height + Tile - 1) / Tile),
                            0);
@@ -211,6 +212,18 @@ void DiagramLineRaster::rasterize() {
     m_ends.clear();
 }
 
+void DiagramLineRaster::coverHidden() {
+    if (!m_front)
+        return;
+    m_front->rasterize();
+    if (m_front->m_coverage.size() != m_coverage.size())
+        return; // the front raster has nothing to draw
+    const quint8 *front = m_front->m_coverage.data();
+    quint8 *own = m_coverage.data();
+    for (std::size_t i = 0, n = m_coverage.size(); i < n; ++i)
+        own[i] = front[i] == 255 ? 255 : 0;
+}
+
 void DiagramLineRaster::rasterize(Band &band) {
     std::vector<Segment> segments;
     segments.reserve(band.segments.size());
@@ -218,12 +231,19 @@ void DiagramLineRaster::rasterize(Band &band) {
         const Ends &e = m_ends[static_cast<std::size_t>(i)];
         segments.emplace_back(e.ax, e.ay, e.bx, e.by);
     }
+    // What the thread touched is kept on its own stack: the bands lie side by side in memory,
+    // and writing them row after row from several threads makes the cores fight over them.
+    Band own{band.from, band.to, {}};
     // A wide line fills the tiles it covers first, so that segments inside them are skipped.
     if (m_tiled)
         for (const Segment &s : segments)
-            fillTiles(band, s);
+            fillTiles(own, s);
     for (const Segment &s : segments)
-        cover(band, s);
+        cover(own, s);
+    band.left = own.left;
+    band.top = own.top;
+    band.right = own.right;
+    band.bottom = own.bottom;
 }
 
 int DiagramLineRaster::firstRow(const Band &band, const Segment &s, double reach) const {

@@ -33,6 +33,11 @@ public:
     void addPolyline(const QPointF *points, int count);
     /// Puts what was added onto the painter in `color`, over what it holds.
     void paint(QPainter &painter, const QColor &color);
+    /// This raster is painted just before `front`, of the same clip, in an opaque colour: the
+    /// pixels that `front` covers fully show its colour whatever this raster puts there, so
+    /// they are taken as fully covered at once instead of being worked out. `front` must live
+    /// until this raster is painted.
+    void hideUnder(DiagramLineRaster &front) { m_front = &front; }
 
     /// The coverage of a pixel of the clip, 0 ... 255 (for tests).
     int coverage(int x, int y);
@@ -65,7 +70,10 @@ private:
     void coverRow(Band &band, const Segment &s, int row);
     void coverEdge(const Segment &s, quint8 *line, double yc, int first, int last) const;
 
+    void coverHidden();
+
     QRect m_clip;
+    DiagramLineRaster *m_front = nullptr;
     double m_halfWidth;
     double m_reach;     // pixel centres nearer than this to the line get some coverage
     double m_fullReach; // and those at most this far full coverage

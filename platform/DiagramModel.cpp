@@ -15,13 +15,13 @@ void DiagramModel::reserve(int objects) {
     m_prefault.wait();
     const auto n = static_cast<std::size_t>(std::max(0, objects));
     m_records.reserve(n);
-    m_objects.reserve(n);
     m_order.reserve(n);
 }
 
 void DiagramModel::clear() {
     m_prefault.wait();
     m_pools.clear(); // frees the objects
+    m_shared.clear();
     m_records.clear();
     m_objects.clear();
     m_order.clear();
@@ -39,15 +39,12 @@ void DiagramModel::clear() {
 
 quint32 DiagramModel::addRecord() {
     m_records.emplace_back();
-    m_objects.push_back(nullptr);
     return static_cast<quint32>(m_records.size() - 1);
 }
 
 void DiagramModel::dropRecord(quint32 id) {
-    if (id + 1 == m_records.size()) {
+    if (id + 1 == m_records.size())
         m_records.pop_back();
-        m_objects.pop_back();
-    }
 }
 
 void DiagramModel::initRecord(quint32 id, DiagramKind kind) {
@@ -59,9 +56,9 @@ void DiagramModel::initRecord(quint32 id, DiagramKind kind) {
         r.box = {0, 0, 16, 16};
 }
 
-void DiagramModel::registerObject(quint32 id, DiagramObject *object) {
+void DiagramModel::registerObject(quint32 id, DiagramObject *object, std::size_t size) {
     settleFrontRun();
-    m_objects[id] = object;
+    m_objects.append(id, object, size);
     DiagramRecord &r = m_records[id];
     r.z = m_nextZ++;
     m_order.push_back({id, r.z});
@@ -77,7 +74,7 @@ DiagramObject *DiagramModel::objectInOrder(int position) const {
     settleFrontRun();
     if (m_staleEntries > 0)
         compactOrder();
-    return m_objects[m_order[static_cast<std::size_t>(position)].id];
+    return m_objects.at(m_order[static_cast<std::size_t>(position)].id);
 }
 
 void DiagramModel::compactOrder() const {
@@ -176,7 +173,7 @@ void DiagramModel::bringToFront(quint32 id) {
 }
 
 const DiagramPolyline &DiagramModel::polyline(quint32 linkId) const {
-    return static_cast<const DiagramLink *>(m_objects[linkId])->polyline();
+    return static_cast<const DiagramLink *>(m_objects.at(linkId))->polyline();
 }
 
 void DiagramModel::styleChanged(quint32 id) {
@@ -315,7 +312,7 @@ DiagramObject *DiagramModel::hitTest(double x, double y, double pixel) const {
             bestId = id;
         }
     }
-    return best ? m_objects[bestId] : nullptr;
+    return best ? m_objects.at(bestId) : nullptr;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DiagramIndex.h"
+#include "platform/DiagramObjectRuns.h"
 #include "platform/DiagramObjects.h"
 #include "platform/DiagramPool.h"
 #include "platform/DiagramTypes.h"
@@ -44,12 +45,15 @@ public:
     /// Room for `count` more objects of class T, backed by memory on another thread while
     /// the caller creates them: for a build of a million nodes.
     template <class T> void reserveObjects(int count);
+    /// One T for the objects of a class to share (what they need of their diagram beyond
+    /// their records): made on first use, freed with the objects in clear().
+    template <class T> T &shared();
     void clear();
 
     Diagram *owner() const { return m_owner; }
     int count() const { return static_cast<int>(m_records.size()); }
     const DiagramRecord &record(quint32 id) const { return m_records[id]; }
-    DiagramObject *object(quint32 id) const { return m_objects[id]; }
+    DiagramObject *object(quint32 id) const { return m_objects.at(id); }
     /// The object at a position of the drawing order, back to front.
     DiagramObject *objectInOrder(int position) const;
     /// Drawing order with stale entries; skip those for which isCurrent() is false.
@@ -90,7 +94,7 @@ private:
     template <class T> DiagramPool<T> &pool();
     quint32 addRecord();
     void dropRecord(quint32 id);
-    void registerObject(quint32 id, DiagramObject *object);
+    void registerObject(quint32 id, DiagramObject *object, std::size_t size);
     void compactOrder() const;
     void renumberOrder();
     void moveToFront(quint32 id);
@@ -106,8 +110,9 @@ private:
     Diagram *m_owner;
     DiagramModelObserver *m_observer;
     LargeVector<DiagramRecord> m_records;
-    LargeVector<DiagramObject *> m_objects;
+    DiagramObjectRuns m_objects;
     std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_pools;
+    std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_shared;
     mutable LargeVector<OrderEntry> m_order;
     mutable std::size_t m_staleEntries = 0;
     quint32 m_nextZ = 0;
@@ -137,15 +142,25 @@ template <class T> DiagramPool<T> &DiagramModel::pool() {
     return static_cast<DiagramPool<T> &>(*m_pools.back().second);
 }
 
+template <class T> T &DiagramModel::shared() {
+    struct Holder final : DiagramPoolBase {
+        T value;
+    };
+    const std::type_index type(typeid(T));
+    for (auto &entry : m_shared)
+        if (entry.first == type)
+            return static_cast<Holder &>(*entry.second).value;
+    m_shared.emplace_back(type, std::make_unique<Holder>());
+    return static_cast<Holder &>(*m_shared.back().second).value;
+}
+
 template <class T> void DiagramModel::reserveObjects(int count) {
     m_prefault.wait();
     const auto n = static_cast<std::size_t>(std::max(0, count));
     m_records.reserve(m_records.size() + n);
-    m_objects.reserve(m_objects.size() + n);
     m_order.reserve(m_order.size() + n);
     std::vector<BackgroundPrefault::Range> ranges{
         {m_records.data() + m_records.size(), n * sizeof(DiagramRecord)},
-        {m_objects.data() + m_objects.size(), n * sizeof(DiagramObject *)},
         {m_order.data() + m_order.size(), n * sizeof(OrderEntry)}};
     const auto objects = pool<T>().reserve(n);
     if (objects.first)
@@ -158,7 +173,7 @@ template <class T, class... Args> T *DiagramModel::create(Args &&...args) {
     const quint32 id = addRecord();
     try {
         T *object = pool<T>().emplace(DiagramObjectInit(this, id), std::forward<Args>(args)...);
-        registerObject(id, object);
+        registerObject(id, object, sizeof(T));
         return object;
     } catch (...) {
         dropRecord(id);

@@ -90,9 +90,17 @@ void DiagramNodeRun::applyLook(const Look &look) {
     }
 }
 
-int DiagramNodeRun::draw() {
+int DiagramNodeRun::draw(DiagramLineRaster *behind, const QColor &behindColor) {
     m_hidden.assign(m_rects.size(), 0);
     const int left = m_culling && cullingWorks() && !rasterCheaperThanCulling() ? cull() : 0;
+    std::unique_ptr<DiagramLineRaster> front;
+    if (behind) {
+        if (!m_batches.empty() && rasterDiscs(m_batches.front())) {
+            front = discRaster(m_batches.front());
+            behind->hideUnder(*front);
+        }
+        behind->paint(m_painter, behindColor);
+    }
     int applied = -1;
     for (const Batch &b : m_batches) {
         const Look &look = m_looks[b.look];
@@ -108,8 +116,9 @@ int DiagramNodeRun::draw() {
             m_painter.drawRects(m_rects.data() + b.first, b.count);
             break;
         case Shape::Full:
-            if (m_rasterDiscs && rasterable(look)) {
-                rasterDiscs(look, b);
+            if (rasterDiscs(b)) {
+                (front ? std::move(front) : discRaster(b))
+                    ->paint(m_painter, QColor::fromRgba(look.style.brush));
                 break;
             }
             for (int i = b.first, end = b.first + b.count; i < end; ++i) {
@@ -158,15 +167,19 @@ bool DiagramNodeRun::rasterable(const Look &look) const {
            qAlpha(style.brush) == 255 && DiagramLineRaster::suits(m_painter);
 }
 
-void DiagramNodeRun::rasterDiscs(const Look &look, const Batch &b) {
-    DiagramLineRaster raster(m_clip, m_rects[b.first].width());
+bool DiagramNodeRun::rasterDiscs(const Batch &b) const {
+    return b.shape == Shape::Full && m_rasterDiscs && rasterable(m_looks[b.look]);
+}
+
+std::unique_ptr<DiagramLineRaster> DiagramNodeRun::discRaster(const Batch &b) const {
+    auto raster = std::make_unique<DiagramLineRaster>(m_clip, m_rects[b.first].width());
     for (int i = b.first, end = b.first + b.count; i < end; ++i) {
         if (m_hidden[i])
             continue;
         const QPointF centre[2] = {m_rects[i].center(), m_rects[i].center()};
-        raster.addPolyline(centre, 2);
+        raster->addPolyline(centre, 2);
     }
-    raster.paint(m_painter, QColor::fromRgba(look.style.brush));
+    return raster;
 }
 
 bool DiagramNodeRun::cullingWorks() const {

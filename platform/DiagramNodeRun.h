@@ -9,9 +9,12 @@
 #include <QRect>
 #include <QRectF>
 
+#include <memory>
 #include <vector>
 
 namespace platform {
+
+class DiagramLineRaster;
 
 /// What a node looks like when drawn: nodes with equal looks differ only in place.
 struct DiagramNodeStyle {
@@ -48,8 +51,10 @@ public:
     void addSquare(const QRectF &device);
     void addFull(const QRectF &device);
 
-    /// Draws and forgets what was added; returns how many nodes it left out.
-    int draw();
+    /// Draws and forgets what was added; returns how many nodes it left out. A raster `behind`
+    /// (a line just behind the nodes) is painted first, in `behindColor`; where discs that go
+    /// to the raster right in front of it cover pixels fully, it is spared working them out.
+    int draw(DiagramLineRaster *behind = nullptr, const QColor &behindColor = {});
 
 private:
     struct Look {
@@ -69,7 +74,8 @@ private:
     bool cullingWorks() const;
     bool rasterable(const Look &look) const;
     bool rasterCheaperThanCulling() const;
-    void rasterDiscs(const Look &look, const Batch &b);
+    bool rasterDiscs(const Batch &b) const;
+    std::unique_ptr<DiagramLineRaster> discRaster(const Batch &b) const;
     int cull();
 
     QPainter &m_painter;

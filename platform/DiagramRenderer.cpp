@@ -326,7 +326,8 @@ void DiagramRenderer::startStyle(const NodeStyle &style, const QRectF &device) {
 }
 
 void DiagramRenderer::flush() {
-    m_nodes.draw();
+    m_nodes.draw(m_line.get(), m_lineColor);
+    m_line.reset();
 }
 
 void DiagramRenderer::drawLink(quint32 id, const DiagramRecord &r, const DiagramPolyline &line) {
@@ -413,9 +414,9 @@ void DiagramRenderer::strokeLine(const DiagramPolyline &line, const QRectF &guar
 
 void DiagramRenderer::raster(quint32 id, ChunkTrace &trace, double width, const QColor &color) {
     m_rasteredLinks.push_back(id);
-    DiagramLineRaster raster(m_clip, width);
-    trace.feed(raster);
-    raster.paint(m_painter, color);
+    m_line = std::make_unique<DiagramLineRaster>(m_clip, width);
+    trace.feed(*m_line);
+    m_lineColor = color;
 }
 
 void DiagramRenderer::drawHandles() {

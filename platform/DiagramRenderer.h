@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DiagramLineRaster.h"
 #include "platform/DiagramNodeRun.h"
 #include "platform/DiagramOrderChunks.h"
 #include "platform/DiagramPixelMask.h"
@@ -11,6 +12,7 @@
 #include <QRect>
 #include <QRectF>
 
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -82,6 +84,9 @@ private:
     NodeStyle m_style{};
     Shape m_shape = Shape::Full;
     DiagramNodeRun m_nodes;
+    // A rastered line waits to be painted until the nodes in front of it are known.
+    std::unique_ptr<DiagramLineRaster> m_line;
+    QColor m_lineColor;
 };
 
 } // namespace platform

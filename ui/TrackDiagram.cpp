@@ -129,7 +129,7 @@ void TFMain::CrearGraficoRuta() {
         track::TrackDataSet &points = FormData->cdsPoints;
         const PointColumns column(points);
         const int count = points.recordCount();
-        sgTrack->reserve(2 * count + 2);
+        sgTrack->reserve(count + 2); // the line, the nodes and the origin
         sgTrack->reserveObjects<TTrackNode>(count);
         pList->reserve(count);
         platform::adviseHugePages(pList->data(), std::size_t(pList->capacity()) * sizeof(void *));
@@ -176,9 +176,13 @@ void TFMain::CrearGraficoRuta() {
         }
         Button11Click(nullptr);
 
+        TrackBuildPoints &built = sgTrack->shared<TrackPoints>().startBuild(
+            points, {column.lat, column.lon, column.ele, column.time}, zoneOffset, startTime,
+            liRuta, count);
         const bool lines = FTipoRuta & trLineas;
         const TColor nodeColor = colbLinea->selected();
         while (!points.eof()) {
+            built.startPoint(stats, elevations);
             const TDateTime time = readTime(points, column.time, zoneOffset);
             const double elevation = elevations.next(eleText(points.recNo()));
             const double latitude = coordinates[2 * std::size_t(points.recNo())];
@@ -230,20 +234,23 @@ void TFMain::CrearNodoPunto(TColor color, const QPoint &point, int number, doubl
     node->setOption(platform::DiagramOption::Selectable, false);
     node->setBrushColor(toQColor(color));
     node->setPenStyle(Qt::NoPen);
-    node->setCenter(point);
     node->setBounds(point.x() - w, point.y() - w, 2 * w, 2 * w);
     node->setTag(number);
     pList->append(node); // created in front of all others already
     node->setBrushStyle(FTipoRuta & trPuntos ? Qt::SolidPattern : Qt::NoBrush);
-    node->setLatitud(latitud);
-    node->setLongitud(longitud);
-    node->setElevacion(elevacion);
-    node->setFechaHoraIni(fechaHoraIni);
-    node->setFechaHora(fechaHora);
-    node->setDistancia(distancia);
-    node->setAscAcumulado(ascAcumulado);
-    node->setDescAcumulado(descAcumulado);
-    node->setVelocidadInstant(velocidad);
+    // The node shows the given values from where they live: the coordinates, times and
+    // elevation in the point records, its centre on the track line, the statistics run up from
+    // the build's points, which keep the speed.
+    Q_UNUSED(latitud);
+    Q_UNUSED(longitud);
+    Q_UNUSED(fechaHoraIni);
+    Q_UNUSED(fechaHora);
+    Q_UNUSED(elevacion);
+    Q_UNUSED(distancia);
+    Q_UNUSED(ascAcumulado);
+    Q_UNUSED(descAcumulado);
+    sgTrack->shared<TrackPoints>().lastBuild().addSpeed(velocidad);
+    node->showBuildPoint(number - 1);
 }
 
 void TFMain::AnadirNodoOrigen() {

@@ -9,6 +9,7 @@
 #include "platform/WebView.h"
 #include "track/PointTableModel.h"
 #include "ui/HeaderEditsBinding.h"
+#include "ui/TrackNode.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -119,6 +120,10 @@ void TFMain::CargarTrack(const QString &fileName) {
     };
     try {
         if (FormData->cdsTrack.active()) {
+            // Nodes of a load that failed part-way stay in the diagram: they keep what they
+            // show before their records go.
+            for (TTrackNode *node : *pList)
+                node->keepValues();
             FormData->cdsPoints.emptyDataSet();
             FormData->cdsTrack.emptyDataSet();
             FormData->cdsPoints.close();

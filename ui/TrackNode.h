@@ -1,47 +1,72 @@
 #pragma once
 
+#include "platform/DiagramModel.h"
 #include "platform/DiagramObjects.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
 #include "track/DateTime.h"
 #include "track/RouteStatistics.h"
+#include "ui/TrackPoints.h"
 
 #include <QPoint>
 #include <QString>
 
 /// One track point as an elliptic node of the track diagram, with its statistics. Owned by
-/// the diagram; `Tag` is the point number from 1.
+/// the diagram; `Tag` is the point number from 1. A node of a diagram build reads its values
+/// from the build's points (the records, the track line and the speeds); a value set on a node
+/// gives it values of its own.
 class TTrackNode : public platform::EllipticNode {
 public:
     explicit TTrackNode(const platform::DiagramObjectInit &init) : platform::EllipticNode(init) {}
 
-    double Latitud() const { return FLatitud; }
-    void setLatitud(double v) { FLatitud = v; }
-    double Longitud() const { return FLongitud; }
-    void setLongitud(double v) { FLongitud = v; }
+    /// Makes the node show point i of the diagram's last build.
+    void showBuildPoint(int i) { m_slot = points().slotOf(i); }
+    /// Keeps what the node shows now as its own values, for when its records go.
+    void keepValues() { points().own(m_slot); }
+
+    double Latitud() const { return read(&TrackNodeValues::latitud, &TrackBuildPoints::latitude); }
+    void setLatitud(double v) { own().latitud = v; }
+    double Longitud() const {
+        return read(&TrackNodeValues::longitud, &TrackBuildPoints::longitude);
+    }
+    void setLongitud(double v) { own().longitud = v; }
     /// In the general format, with the program-wide decimal separator in force now.
-    QString LatitudAsString() const { return asString(FLatitud); }
-    QString LongitudAsString() const { return asString(FLongitud); }
-    int LatitudAsInteger() const { return track::escalarCoordenada(FLatitud); }
-    int LongitudAsInteger() const { return track::escalarCoordenada(FLongitud); }
-    TDateTime FechaHora() const { return FFechaHora; }
-    void setFechaHora(TDateTime v) { FFechaHora = v; }
-    TDateTime FechaHoraIni() const { return FFechaHoraIni; }
-    void setFechaHoraIni(TDateTime v) { FFechaHoraIni = v; }
-    TDateTime Fecha() const { return FFechaHora; }
-    TDateTime Hora() const { return FFechaHora; }
-    double Elevacion() const { return FElevacion; }
-    void setElevacion(double v) { FElevacion = v; }
-    double Distancia() const { return FDistancia; }
-    void setDistancia(double v) { FDistancia = v; }
-    QPoint Center() const { return FCenter; }
-    void setCenter(const QPoint &v) { FCenter = v; }
-    double AscAcumulado() const { return FAscAcumulado; }
-    void setAscAcumulado(double v) { FAscAcumulado = v; }
-    double DescAcumulado() const { return FDescAcumulado; }
-    void setDescAcumulado(double v) { FDescAcumulado = v; }
-    double VelocidadInstant() const { return FVelocidadInstant; }
-    void setVelocidadInstant(double v) { FVelocidadInstant = v; }
+    QString LatitudAsString() const { return asString(Latitud()); }
+    QString LongitudAsString() const { return asString(Longitud()); }
+    int LatitudAsInteger() const { return track::escalarCoordenada(Latitud()); }
+    int LongitudAsInteger() const { return track::escalarCoordenada(Longitud()); }
+    TDateTime FechaHora() const {
+        return read(&TrackNodeValues::fechaHora, &TrackBuildPoints::time);
+    }
+    void setFechaHora(TDateTime v) { own().fechaHora = v; }
+    TDateTime FechaHoraIni() const {
+        return read(&TrackNodeValues::fechaHoraIni, &TrackBuildPoints::startTime);
+    }
+    void setFechaHoraIni(TDateTime v) { own().fechaHoraIni = v; }
+    TDateTime Fecha() const { return FechaHora(); }
+    TDateTime Hora() const { return FechaHora(); }
+    double Elevacion() const {
+        return read(&TrackNodeValues::elevacion, &TrackBuildPoints::elevation);
+    }
+    void setElevacion(double v) { own().elevacion = v; }
+    double Distancia() const {
+        return statistic(&TrackNodeValues::distancia, &track::PointStatistics::distance);
+    }
+    void setDistancia(double v) { own().distancia = v; }
+    QPoint Center() const { return read(&TrackNodeValues::center, &TrackBuildPoints::center); }
+    void setCenter(const QPoint &v) { own().center = v; }
+    double AscAcumulado() const {
+        return statistic(&TrackNodeValues::ascAcumulado, &track::PointStatistics::ascent);
+    }
+    void setAscAcumulado(double v) { own().ascAcumulado = v; }
+    double DescAcumulado() const {
+        return statistic(&TrackNodeValues::descAcumulado, &track::PointStatistics::descent);
+    }
+    void setDescAcumulado(double v) { own().descAcumulado = v; }
+    double VelocidadInstant() const {
+        return read(&TrackNodeValues::velocidadInstant, &TrackBuildPoints::speed);
+    }
+    void setVelocidadInstant(double v) { own().velocidadInstant = v; }
 
 private:
     static QString asString(double v) {
@@ -50,14 +75,29 @@ private:
         return text;
     }
 
-    double FLatitud = 0;
-    double FLongitud = 0;
-    TDateTime FFechaHora = 0;
-    double FElevacion = 0;
-    TDateTime FFechaHoraIni = 0;
-    double FDistancia = 0;
-    double FDescAcumulado = 0;
-    double FAscAcumulado = 0;
-    double FVelocidadInstant = 0;
-    QPoint FCenter;
+    TrackPoints &points() const { return model()->shared<TrackPoints>(); }
+    TrackNodeValues values() const { return points().values(m_slot); }
+    TrackNodeValues &own() { return points().own(m_slot); }
+
+    // One value: straight from the build's points when the node shows one, without working
+    // out the others.
+    template <class T>
+    T read(T TrackNodeValues::*field, T (TrackBuildPoints::*fromBuild)(int) const) const {
+        if (m_slot == TrackPoints::NoValues || (m_slot & TrackPoints::OwnValues))
+            return values().*field;
+        int point = 0;
+        const TrackBuildPoints &build = points().build(m_slot, point);
+        return (build.*fromBuild)(point);
+    }
+
+    double statistic(double TrackNodeValues::*field, double track::PointStatistics::*p) const {
+        if (m_slot == TrackPoints::NoValues || (m_slot & TrackPoints::OwnValues))
+            return values().*field;
+        int point = 0;
+        return points().build(m_slot, point).statistics(point).*p;
+    }
+
+    quint32 m_slot = TrackPoints::NoValues; // in the tail of the base: the node stays 24 bytes
 };
+
+static_assert(sizeof(TTrackNode) <= 24, "a track has a node per point: keep the node small");

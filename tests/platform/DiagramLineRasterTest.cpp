@@ -157,6 +157,37 @@ TEST(DiagramLineRaster, LooksLikeTheStrokeUpToAntialiasing) {
     }
 }
 
+// A track in lines and points style: discs twice as wide as the line on its vertices, some of
+// them left out so that the line shows between them.
+TEST(DiagramLineRaster, ALineUnderOpaqueDiscsDrawsTheSameWhenItSkipsWhatTheyHide) {
+    for (const Shape &shape : shapes()) {
+        const int count = static_cast<int>(shape.line.size());
+        const auto paintBoth = [&](QPainter &painter, bool hide, int *skipped) {
+            DiagramLineRaster line(Clip, shape.width), plain(Clip, shape.width),
+                discs(Clip, 2 * shape.width);
+            line.addPolyline(shape.line.data(), count);
+            plain.addPolyline(shape.line.data(), count);
+            for (int i = 0; i < count; ++i)
+                if (i % 5 != 2) {
+                    const QPointF centre[2] = {shape.line[i], shape.line[i]};
+                    discs.addPolyline(centre, 2);
+                }
+            if (hide)
+                line.hideUnder(discs);
+            line.paint(painter, Qt::red);
+            discs.paint(painter, QColor(0, 0, 128));
+            for (int y = 0; skipped && y < Clip.height(); ++y)
+                for (int x = 0; x < Clip.width(); ++x)
+                    *skipped += line.coverage(x, y) != plain.coverage(x, y);
+        };
+        int skipped = 0;
+        const QImage full = drawn([&](QPainter &painter) { paintBoth(painter, false, nullptr); });
+        const QImage spared = drawn([&](QPainter &painter) { paintBoth(painter, true, &skipped); });
+        EXPECT_EQ(spared, full) << shape.name;
+        EXPECT_GT(skipped, 0) << shape.name << ": nothing was hidden";
+    }
+}
+
 TEST(DiagramLineRaster, StandsInOnlyWherePixelsMapOneToOne) {
     QImage image(50, 50, QImage::Format_RGB32);
     QPicture picture;
