@@ -191,10 +191,8 @@ int main(int argc, char **argv) {
             d->setZoomAt(std::min(platform::Diagram::MaxZoom - 50.0, fitted * factor), at);
             d->repaint();
             const Figures f = measure(d, at, runs);
-            std::printf("%-7s %6g%% %7d | %6.1f ms %6.1f ms %5.1f ms | %.2f
-                        ", name, d->zoom(),
-                        factor,
-                        f.up, f.down, f.pan, f.drift);
+            std::printf("%-7s %6g%% %7d | %6.1f ms %6.1f ms %5.1f ms | %.2f\n", name, d->zoom(),
+                        factor, f.up, f.down, f.pan, f.drift);
             std::fflush(stdout);
         }
     }
