@@ -3,6 +3,7 @@
 // platform.
 #ifdef VORTELAN_TEST_WIDGETS
 #include "platform/Application.h"
+#include "platform/GlShareContext.h"
 #else
 #include <QCoreApplication>
 #endif
@@ -22,6 +23,7 @@ int main(int argc, char **argv) {
         qputenv("VORTELAN_IBPINDEX_BASE", "http://127.0.0.1:9/");
 #ifdef VORTELAN_TEST_WIDGETS
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::deferGlShareContext();
     platform::Application app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
