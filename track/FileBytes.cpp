@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -41,7 +42,8 @@ private:
 
 } // namespace
 
-FileBytes::FileBytes(const QString &path) {
+FileBytes::FileBytes(const QString &path,
+                     const std::function<void(size_t read, size_t size)> &progress) {
     const QFileInfo info(path);
     if (!info.exists())
         throw platform::Exception(QStringLiteral("The file does not exist: %1").arg(path));
@@ -68,8 +70,10 @@ FileBytes::FileBytes(const QString &path) {
     }
     madvise(block, m_mapped, MADV_HUGEPAGE);
     m_data = static_cast<char *>(block);
+    // Slices of the whole only when someone listens: 16 MB take some tens of milliseconds.
+    const size_t slice = progress ? size_t(16) << 20 : size;
     while (m_size < size) {
-        const ssize_t n = ::read(fd.get(), m_data + m_size, size - m_size);
+        const ssize_t n = ::read(fd.get(), m_data + m_size, std::min(slice, size - m_size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -81,6 +85,8 @@ FileBytes::FileBytes(const QString &path) {
         if (n == 0)
             break; // the file shrank since it was opened: the reader sees where it ends
         m_size += static_cast<size_t>(n);
+        if (progress)
+            progress(m_size, size);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 namespace track {
@@ -13,7 +14,10 @@ namespace track {
 /// Throws platform::Exception when the path names no file, a folder, or an unreadable file.
 class FileBytes {
 public:
-    explicit FileBytes(const QString &path);
+    /// `progress` (when set) hears the bytes read so far of the file's size after every
+    /// slice of a few MB.
+    explicit FileBytes(const QString &path,
+                       const std::function<void(size_t read, size_t size)> &progress = {});
     ~FileBytes();
     FileBytes(const FileBytes &) = delete;
     FileBytes &operator=(const FileBytes &) = delete;
