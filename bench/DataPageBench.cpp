@@ -6,6 +6,7 @@
 //   bench_datapage [--points N] [--file TRACK.gpx]      (QT_QPA_PLATFORM=offscreen works)
 
 #include "BenchWindow.h"
+#include "platform/GlShareContext.h"
 #include "track/FormData.h"
 #include "track/Procedures.h"
 #include "ui/FormMain.h"
@@ -36,6 +37,9 @@ double secondsOf(const std::function<void()> &work) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // As the program starts: no OpenGL share context until a browser engine needs one.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::deferGlShareContext();
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     int points = 1000000;

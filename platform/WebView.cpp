@@ -1,6 +1,7 @@
 #include "platform/WebView.h"
 
 #include "platform/Dialogs.h"
+#include "platform/GlShareContext.h"
 #include "platform/WebRequestFilter.h"
 
 #include <QDir>
@@ -97,6 +98,7 @@ void WebView::createEngineIfShown() {
 void WebView::createEngine() {
     if (m_view)
         return;
+    createGlShareContext();
     m_view = new QWebEngineView(this);
     m_view->setObjectName(objectName() + QStringLiteral("Engine"));
     m_layout->addWidget(m_view);

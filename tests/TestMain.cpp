@@ -3,6 +3,7 @@
 // platform.
 #ifdef VORTELAN_TEST_WIDGETS
 #include "platform/Application.h"
+#include "platform/GlShareContext.h"
 #else
 #include <QCoreApplication>
 #endif
@@ -26,6 +27,7 @@ int main(int argc, char **argv) {
             qputenv(tiles, "http://127.0.0.1:9/{z}/{x}/{y}.png");
 #ifdef VORTELAN_TEST_WIDGETS
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::deferGlShareContext();
     platform::Application app(argc, argv);
 #else
     QCoreApplication app(argc, argv);

@@ -79,7 +79,8 @@ bool looksLikeXml(std::string_view start) {
 
 } // namespace
 
-FileBytes::FileBytes(const QString &path) {
+FileBytes::FileBytes(const QString &path,
+                     const std::function<void(size_t read, size_t size)> &progress) {
     const QFileInfo info(path);
     if (!info.exists())
         throw platform::Exception(QStringLiteral("The file does not exist: %1").arg(path));
@@ -119,7 +120,7 @@ FileBytes::FileBytes(const QString &path) {
             throw platform::Exception(
                 QStringLiteral("The file is not an XML document: %1").arg(path));
         if (m_size == kStartBytes)
-            readUpTo(fd.get(), size, path);
+            readUpTo(fd.get(), size, path, progress);
     } catch (...) {
         munmap(m_data, m_mapped);
         m_data = nullptr;
@@ -128,9 +129,11 @@ FileBytes::FileBytes(const QString &path) {
     }
 }
 
-void FileBytes::readUpTo(int fd, size_t size, const QString &path) {
+void FileBytes::readUpTo(int fd, size_t size, const QString &path, const Progress &progress) {
+    // Slices of the whole only when someone listens: 16 MB take some tens of milliseconds.
+    const size_t slice = progress ? size_t(16) << 20 : size;
     while (m_size < size) {
-        const ssize_t n = ::read(fd, m_data + m_size, size - m_size);
+        const ssize_t n = ::read(fd, m_data + m_size, std::min(slice, size - m_size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -138,6 +141,8 @@ void FileBytes::readUpTo(int fd, size_t size, const QString &path) {
         if (n == 0)
             break; // the file shrank since it was opened: the reader sees where it ends
         m_size += static_cast<size_t>(n);
+        if (progress)
+            progress(m_size, size);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 namespace track {
@@ -15,7 +16,10 @@ namespace track {
 /// an XML document does; std::bad_alloc when the file is larger than the memory available.
 class FileBytes {
 public:
-    explicit FileBytes(const QString &path);
+    /// `progress` (when set) hears the bytes read so far of the file's size after every
+    /// slice of a few MB.
+    explicit FileBytes(const QString &path,
+                       const std::function<void(size_t read, size_t size)> &progress = {});
     ~FileBytes();
     FileBytes(const FileBytes &) = delete;
     FileBytes &operator=(const FileBytes &) = delete;
@@ -24,7 +28,8 @@ public:
     std::string_view bytes() const { return {m_data, m_size}; }
 
 private:
-    void readUpTo(int fd, size_t size, const QString &path);
+    using Progress = std::function<void(size_t read, size_t size)>;
+    void readUpTo(int fd, size_t size, const QString &path, const Progress &progress = {});
 
     char *m_data = nullptr;
     size_t m_size = 0;

@@ -26,7 +26,7 @@ public:
     }
 
     void bind(TrackDataSet &top, size_t documentSize);
-    void run();
+    void run(const ReadProgress &progress);
 
 private:
     struct Frame {
@@ -95,11 +95,16 @@ void Reader::bind(TrackDataSet &top, size_t documentSize) {
     }
 }
 
-void Reader::run() {
+void Reader::run(const ReadProgress &progress) {
+    // Every 4096 elements: about 0.3 MB of a track file, a millisecond or two of reading.
+    constexpr unsigned progressEvery = 4096;
+    unsigned elements = 0;
     for (;;) {
         switch (m_s.next()) {
         case XmlScanner::Token::StartElement:
             start();
+            if (progress && ++elements % progressEvery == 0)
+                progress(m_s.offset(), m_s.size());
             break;
         case XmlScanner::Token::EndElement:
             end();
@@ -218,7 +223,8 @@ void Reader::set(Target target, std::string_view value) {
 
 } // namespace
 
-void readGpxDocument(std::string_view bytes, const GpxTransform &transform, TrackDataSet &top) {
+void readGpxDocument(std::string_view bytes, const GpxTransform &transform, TrackDataSet &top,
+                     const ReadProgress &progress) {
     if (bytes.empty())
         throw platform::Exception(QStringLiteral("The file is empty"));
     std::string converted;
@@ -227,12 +233,22 @@ void readGpxDocument(std::string_view bytes, const GpxTransform &transform, Trac
                        [&transform](std::string_view uri) { return transform.classify(uri); });
     Reader reader(transform, scanner);
     reader.bind(top, document.size());
-    reader.run();
+    reader.run(progress);
 }
 
-void readGpxFile(const QString &path, const GpxTransform &transform, TrackDataSet &top) {
-    const FileBytes file(path);
-    readGpxDocument(file.bytes(), transform, top);
+// Reading the bytes takes about a third of the time that scanning them does: a quarter of the
+// progress goes to the read.
+void readGpxFile(const QString &path, const GpxTransform &transform, TrackDataSet &top,
+                 const ReadProgress &progress) {
+    if (!progress) {
+        const FileBytes file(path);
+        readGpxDocument(file.bytes(), transform, top);
+        return;
+    }
+    const FileBytes file(path, [&progress](size_t read, size_t size) { progress(read, 4 * size); });
+    readGpxDocument(file.bytes(), transform, top, [&progress](size_t done, size_t total) {
+        progress(total + 3 * done, 4 * total);
+    });
 }
 
 } // namespace track

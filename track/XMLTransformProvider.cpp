@@ -12,7 +12,7 @@ void XMLTransformProvider::provide(TrackDataSet &dataSet) {
     if (m_transformationFile.isEmpty())
         throw platform::Exception(QStringLiteral("Missing transformation file"));
     const GpxTransform transform = GpxTransform::load(m_transformationFile);
-    readGpxFile(m_xmlDataFile, transform, dataSet);
+    readGpxFile(m_xmlDataFile, transform, dataSet, m_progress);
 }
 
 } // namespace track

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "track/GpxReader.h"
 #include "track/TrackDataSet.h"
 
 #include <QString>
+
+#include <utility>
 
 namespace track {
 
@@ -17,11 +20,15 @@ public:
     const QString &transformationFile() const { return m_transformationFile; }
     void setTransformationFile(const QString &path) { m_transformationFile = path; }
 
+    /// Hears how far a read has got (see ReadProgress); none when empty.
+    void setProgress(ReadProgress progress) { m_progress = std::move(progress); }
+
     void provide(TrackDataSet &dataSet) override;
 
 private:
     QString m_xmlDataFile;
     QString m_transformationFile;
+    ReadProgress m_progress;
 };
 
 } // namespace track

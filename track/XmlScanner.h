@@ -40,6 +40,9 @@ public:
     unsigned elementClass() const { return m_elementClass; }
     const std::vector<Attribute> &attributes() const { return m_attributes; }
     int depth() const { return static_cast<int>(m_open.size()); }
+    /// How many bytes of the document have been read, of `size()`.
+    size_t offset() const { return static_cast<size_t>(m_p - m_begin); }
+    size_t size() const { return static_cast<size_t>(m_end - m_begin); }
 
     // Of the current Text or CData
     std::string_view text() const { return m_text; }

@@ -12,6 +12,8 @@
 #include "ui/TrackNode.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +38,51 @@ public:
 
 private:
     bool &m_flag;
+};
+
+// While the data form reads the file: shows how far it has got on the progress bar and
+// handles pending events now and then, as the diagram build does. The bar is left as it was
+// found, so the build's progress starts where it would have.
+class ReadProgressShown {
+public:
+    ReadProgressShown(track::XMLTransformProvider &provider, QProgressBar &bar)
+        : m_provider(provider), m_bar(bar), m_minimum(bar.minimum()), m_maximum(bar.maximum()),
+          m_value(bar.value()) {
+        m_clock.start();
+        m_provider.setProgress([this](size_t done, size_t total) { show(done, total); });
+    }
+    ~ReadProgressShown() {
+        m_provider.setProgress({});
+        if (!m_shown)
+            return;
+        m_bar.setRange(m_minimum, m_maximum);
+        if (m_value < m_minimum)
+            m_bar.reset();
+        else
+            m_bar.setValue(m_value);
+    }
+    ReadProgressShown(const ReadProgressShown &) = delete;
+    ReadProgressShown &operator=(const ReadProgressShown &) = delete;
+
+private:
+    static constexpr int steps = 1000;
+
+    void show(size_t done, size_t total) {
+        if (m_clock.elapsed() < 50)
+            return;
+        m_shown = true;
+        m_bar.setRange(0, steps);
+        m_bar.setValue(static_cast<int>(static_cast<double>(done) * steps /
+                                        static_cast<double>(std::max<size_t>(total, 1))));
+        QCoreApplication::processEvents();
+        m_clock.restart();
+    }
+
+    track::XMLTransformProvider &m_provider;
+    QProgressBar &m_bar;
+    const int m_minimum, m_maximum, m_value;
+    bool m_shown = false;
+    QElapsedTimer m_clock;
 };
 
 } // namespace
@@ -133,7 +182,10 @@ void TFMain::CargarTrack(const QString &fileName) {
         FormData->XMLTransformProvider1.setXMLDataFile(FTrackPath);
         _Log(QStringLiteral("XMLDataFile= ") + FTrackPath, true);
         _Log(QStringLiteral("+ FormData.OpenData"), true);
-        FormData->OpenData();
+        {
+            const ReadProgressShown reading(FormData->XMLTransformProvider1, *pbarMain);
+            FormData->OpenData();
+        }
         _Log(QStringLiteral("- FormData.OpenData"), true);
         // A file the data form could not read leaves the points closed, and the data form has
         // said why: the load ends here, with that one message and no view half built.

@@ -1,4 +1,5 @@
 #include "platform/Application.h"
+#include "platform/GlShareContext.h"
 #include "track/FormData.h"
 #include "ui/FormMain.h"
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char **argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::deferGlShareContext();
     platform::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vortelan "));
     auto mainWindow = std::make_unique<TFMain>();

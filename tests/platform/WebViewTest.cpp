@@ -3,6 +3,7 @@
 #include "platform/WebView.h"
 
 #include <QFile>
+#include <QOpenGLContext>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -90,6 +91,22 @@ TEST(WebAddressTest, TextWithASchemeIsAnAddressOtherTextAPath) {
         EXPECT_EQ(platform::webAddress(QString::fromUtf8(c.target)).toString(QUrl::FullyEncoded),
                   QString::fromUtf8(c.url))
             << c.target;
+}
+
+// The first test of this program that makes a browser engine (tests run in file order).
+TEST_F(WebViewTest, GlShareContextWaitsForTheFirstEngineWhosePageStillDraws) {
+    QOpenGLContext *share = QOpenGLContext::globalShareContext();
+    ASSERT_NE(share, nullptr);
+    m_window.show();
+    QTest::qWait(200);
+    EXPECT_FALSE(share->isValid()) << "the GL driver was loaded with no web page shown";
+
+    showAndLoad(redPage());
+    EXPECT_TRUE(share->isValid());
+    const QImage picture = paintedPicture(qRgb(255, 0, 0), QPoint(200, 150));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixel(200, 150), qRgb(255, 0, 0));
+    EXPECT_EQ(picture.pixel(200, 5), qRgb(0, 0, 255));
 }
 
 TEST_F(WebViewTest, NoEngineUntilTheViewIsOnScreenWithADocument) {

@@ -1,3 +1,4 @@
+#include "GpxText.h"
 #include "MainWindowFixture.h"
 
 #include "FifoRescue.h"
@@ -21,6 +22,9 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
+
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -422,6 +426,50 @@ TEST_F(TrackLoadTest, LoadOverAShownTrackEmptiesTheRecordSetsItself) {
     EXPECT_EQ(cell(0, 4), QString());
     EXPECT_EQ(cell(0, 5), QString());
     EXPECT_EQ(w->RibbonMain->recentItems().size(), 2);
+}
+
+TEST_F(TrackLoadTest, WhileALongFileIsReadTheWindowHandlesEventsAndShowsProgress) {
+    const int count = 250000;
+    const QString big =
+        writeTrack(QStringLiteral("big.gpx"), gpxText(loopTrack(count, 40.4, -3.7, 0.05), "Larga"));
+    const QString other = track();
+    struct Tick {
+        int value, maximum;
+    };
+    std::vector<Tick> whileRead; // timer ticks that came while the record sets were being read
+    bool loading = false;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!loading || FormData->cdsTrack.active())
+            return;
+        if (whileRead.empty()) {
+            w->CargarTrack(other);
+            w->ActionCerrarRutaExecute();
+        }
+        whileRead.push_back({w->pbarMain->value(), w->pbarMain->maximum()});
+    });
+    timer.start();
+    loading = true;
+    w->TratarDropFiles({big});
+    loading = false;
+
+    ASSERT_GE(whileRead.size(), 2u) << "the window did not react while the file was read";
+    for (size_t i = 0; i < whileRead.size(); ++i) {
+        EXPECT_GT(whileRead[i].maximum, 0);
+        EXPECT_GE(whileRead[i].value, 0);
+        EXPECT_LE(whileRead[i].value, whileRead[i].maximum);
+        if (i > 0)
+            EXPECT_GT(whileRead[i].value, whileRead[i - 1].value) << "no progress at tick " << i;
+    }
+    // The load went on undisturbed, and the build's progress took the bar over as it was.
+    EXPECT_TRUE(log().contains(QStringLiteral("Carga de ruta en curso; se descarta: ") + other));
+    EXPECT_EQ(w->TrackPath(), big);
+    ASSERT_EQ(rows(), count);
+    const GpxPoint last = loopTrack(count, 40.4, -3.7, 0.05).back();
+    EXPECT_EQ(cell(count - 1, 0), QString::number(last.lat, 'f', 7)); // past the read's slices
+    EXPECT_EQ(w->pbarMain->maximum(), 2 * count);
+    EXPECT_GE(w->pbarMain->value(), 2 * count - 1);
 }
 
 } // namespace
