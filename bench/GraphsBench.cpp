@@ -3,7 +3,7 @@
 // indicator move and the profile fill. Offscreen; not run by CI.
 //   graphs_bench [points ...]
 #include "platform/Application.h"
-#include "platform/Diagram.h"
+#include "diagram/Diagram.h"
 #include "platform/ProgramFolder.h"
 #include "track/FormData.h"
 #include "ui/FormMain.h"

@@ -1,7 +1,7 @@
 // Times the track diagram's build (both passes over the points, statistics, nodes and
 // repaint) for 100,000 and 1,000,000 points. Offscreen; not run by CI.
 //   track_diagram_bench [points ...]
-#include "platform/Diagram.h"
+#include "diagram/Diagram.h"
 #include "platform/ProgramFolder.h"
 #include "track/FormData.h"
 #include "ui/FormMain.h"

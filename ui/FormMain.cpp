@@ -9,7 +9,7 @@
 #include "platform/FormStorage.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtTranslation.h"
-#include "platform/Ribbon.h"
+#include "ribbon/Ribbon.h"
 #include "platform/WidgetPlacement.h"
 #include "services/Version.h"
 #include "services/WebThread.h"

@@ -4,10 +4,10 @@
 #include "ui/FormMainMake_p.h"
 
 #include "platform/ColorBox.h"
-#include "platform/Diagram.h"
+#include "diagram/Diagram.h"
 #include "platform/FileDialogSpec.h"
 #include "platform/LabeledEdit.h"
-#include "platform/Ribbon.h"
+#include "ribbon/Ribbon.h"
 #include "platform/TextSlot.h"
 #include "platform/WebView.h"
 #include "ui/ProfileChart.h"

@@ -5,7 +5,7 @@
 #include "platform/FileDialogSpec.h"
 #include "platform/FileNames.h"
 #include "platform/PropertyAdapter.h"
-#include "platform/Ribbon.h"
+#include "ribbon/Ribbon.h"
 #include "platform/ShellOpen.h"
 #include "platform/TextFile.h"
 #include "platform/WebView.h"

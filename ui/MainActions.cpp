@@ -1,7 +1,7 @@
 // Binds the window's commands and controls to their handlers.
 #include "ui/FormMain.h"
 
-#include "platform/Ribbon.h"
+#include "ribbon/Ribbon.h"
 #include "platform/WebView.h"
 #include "ui/ClickFilter.h"
 

@@ -6,7 +6,7 @@
 #include "platform/ColorBox.h"
 #include "platform/Dialogs.h"
 #include "platform/FormatSettings.h"
-#include "platform/Ribbon.h"
+#include "ribbon/Ribbon.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 
 #include "lang/Language.h"
 #include "platform/Dialogs.h"
-#include "platform/Ribbon.h"
+#include "ribbon/Ribbon.h"
 #include "platform/WebView.h"
 #include "services/MapPageText.h"
 #include "services/MapTileSources.h"

@@ -7,7 +7,7 @@
 #include "platform/ColorBox.h"
 #include "platform/Dialogs.h"
 #include "platform/QtTranslation.h"
-#include "platform/Ribbon.h"
+#include "ribbon/Ribbon.h"
 #include "platform/ShellOpen.h"
 #include "track/Procedures.h"
 #include "ui/FormSplash.h"

@@ -5,7 +5,7 @@
 #include "lang/Messages.h"
 #include "platform/Errors.h"
 #include "platform/ColorBox.h"
-#include "platform/Diagram.h"
+#include "diagram/Diagram.h"
 #include "platform/FormatSettings.h"
 #include "platform/LargeAllocator.h"
 #include "track/FormData.h"

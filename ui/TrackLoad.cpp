@@ -5,7 +5,7 @@
 #include "lang/Messages.h"
 #include "platform/Dialogs.h"
 #include "platform/FileDialogSpec.h"
-#include "platform/Ribbon.h"
+#include "ribbon/Ribbon.h"
 #include "platform/WebView.h"
 #include "track/PointTableModel.h"
 #include "ui/HeaderEditsBinding.h"

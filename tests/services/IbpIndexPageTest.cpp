@@ -9,7 +9,7 @@
 #include "platform/FileDialogSpec.h"
 #include "platform/LabeledEdit.h"
 #include "platform/PropertyAdapter.h"
-#include "platform/RibbonPage.h"
+#include "ribbon/RibbonPage.h"
 #include "platform/ShellOpen.h"
 #include "platform/TextFile.h"
 #include "platform/WebView.h"

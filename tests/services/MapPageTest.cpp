@@ -4,8 +4,8 @@
 #include "Golden.h"
 #include "ScopedEnv.h"
 #include "platform/FileDialogSpec.h"
-#include "platform/Ribbon.h"
-#include "platform/RibbonPage.h"
+#include "ribbon/Ribbon.h"
+#include "ribbon/RibbonPage.h"
 #include "platform/WebView.h"
 #include "track/Procedures.h"
 

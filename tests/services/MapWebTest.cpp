@@ -11,8 +11,8 @@
 
 #include "lang/FormLanguage.h"
 
-#include "platform/Ribbon.h"
-#include "platform/RibbonPage.h"
+#include "ribbon/Ribbon.h"
+#include "ribbon/RibbonPage.h"
 #include "platform/WebView.h"
 #include "track/Procedures.h"
 

@@ -3,9 +3,9 @@
 #include "WindowOnScreenFixture.h"
 
 #include "platform/ColorBox.h"
-#include "platform/Diagram.h"
-#include "platform/Ribbon.h"
-#include "platform/RibbonPage.h"
+#include "diagram/Diagram.h"
+#include "ribbon/Ribbon.h"
+#include "ribbon/RibbonPage.h"
 #include "ui/FormSplash.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "platform/Diagram.h"
+#include "diagram/Diagram.h"
 #include "platform/Errors.h"
 #include "platform/FormatSettings.h"
 #include "track/FormData.h"

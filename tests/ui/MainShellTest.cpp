@@ -5,7 +5,7 @@
 #include "lang/IniLang2.h"
 #include "platform/Errors.h"
 #include "platform/PropertyAdapter.h"
-#include "platform/Ribbon.h"
+#include "ribbon/Ribbon.h"
 
 #include <QAction>
 #include <QDropEvent>

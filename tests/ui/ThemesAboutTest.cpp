@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "lang/IniLang2.h"
-#include "platform/Ribbon.h"
+#include "ribbon/Ribbon.h"
 #include "platform/ShellOpen.h"
 #include "ui/FormSplash.h"
 #include "ui/SplashRegion.h"

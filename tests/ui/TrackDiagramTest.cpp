@@ -2,7 +2,7 @@
 #include "PdfPrintDialogs.h"
 
 #include "platform/ColorBox.h"
-#include "platform/Diagram.h"
+#include "diagram/Diagram.h"
 #include "platform/Errors.h"
 #include "platform/FormatSettings.h"
 #include "track/FormData.h"

@@ -5,8 +5,8 @@
 
 #include "platform/FileDialogSpec.h"
 #include "platform/LabeledEdit.h"
-#include "platform/Ribbon.h"
-#include "platform/RibbonPage.h"
+#include "ribbon/Ribbon.h"
+#include "ribbon/RibbonPage.h"
 #include "track/FormData.h"
 
 #include <QAction>
