@@ -1,6 +1,6 @@
 #pragma once
 
-#include "track/DateTime.h"
+#include "platform/Color.h"
 
 #include <QComboBox>
 
