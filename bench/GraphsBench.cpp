@@ -2,7 +2,7 @@
 // of 100,000 and 1,000,000 points: both graph builds, one re-spread of each graph line, one
 // indicator move and the profile fill. Offscreen; not run by CI.
 //   graphs_bench [points ...]
-#include "platform/Application.h"
+#include "widgets/Application.h"
 #include "diagram/Diagram.h"
 #include "platform/ProgramFolder.h"
 #include "track/FormData.h"

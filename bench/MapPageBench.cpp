@@ -4,9 +4,9 @@
 // Needs an X server (or QT_QPA_PLATFORM=offscreen); not run by CI.
 //   QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
 //       build/bench/map_page_bench [points ...]
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
-#include "platform/WebView.h"
+#include "widgets/WebView.h"
 #include "services/MapPageText.h"
 #include "track/FormData.h"
 #include "track/Procedures.h"

@@ -2,7 +2,7 @@
 #include "ui/FormMain.h"
 
 #include "ribbon/Ribbon.h"
-#include "platform/WebView.h"
+#include "widgets/WebView.h"
 #include "ui/ClickFilter.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 #include "ui/FormMain.h"
 
 #include "lang/Language.h"
-#include "platform/ColorBox.h"
-#include "platform/Dialogs.h"
+#include "widgets/ColorBox.h"
+#include "widgets/Dialogs.h"
 #include "platform/FormatSettings.h"
 #include "ribbon/Ribbon.h"
 

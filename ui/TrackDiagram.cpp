@@ -4,7 +4,7 @@
 #include "lang/Language.h"
 #include "lang/Messages.h"
 #include "platform/Errors.h"
-#include "platform/ColorBox.h"
+#include "widgets/ColorBox.h"
 #include "diagram/Diagram.h"
 #include "platform/FormatSettings.h"
 #include "platform/LargeAllocator.h"

@@ -3,10 +3,10 @@
 
 #include "lang/Language.h"
 #include "lang/Messages.h"
-#include "platform/Dialogs.h"
-#include "platform/FileDialogSpec.h"
+#include "widgets/Dialogs.h"
+#include "widgets/FileDialogSpec.h"
 #include "ribbon/Ribbon.h"
-#include "platform/WebView.h"
+#include "widgets/WebView.h"
 #include "track/PointTableModel.h"
 #include "ui/HeaderEditsBinding.h"
 #include "ui/TrackNode.h"

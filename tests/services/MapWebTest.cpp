@@ -13,7 +13,7 @@
 
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonPage.h"
-#include "platform/WebView.h"
+#include "widgets/WebView.h"
 #include "track/Procedures.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // has a name, in the language the user chose.
 #include "WindowOnScreenFixture.h"
 
-#include "platform/ColorBox.h"
+#include "widgets/ColorBox.h"
 #include "diagram/Diagram.h"
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonPage.h"

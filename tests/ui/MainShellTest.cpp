@@ -4,7 +4,7 @@
 #include "lang/FormLanguage.h"
 #include "lang/IniLang2.h"
 #include "platform/Errors.h"
-#include "platform/PropertyAdapter.h"
+#include "widgets/PropertyAdapter.h"
 #include "ribbon/Ribbon.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "lang/IniLang2.h"
 #include "ribbon/Ribbon.h"
-#include "platform/ShellOpen.h"
+#include "widgets/ShellOpen.h"
 #include "ui/FormSplash.h"
 #include "ui/SplashRegion.h"
 

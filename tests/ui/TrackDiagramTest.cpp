@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 #include "PdfPrintDialogs.h"
 
-#include "platform/ColorBox.h"
+#include "widgets/ColorBox.h"
 #include "diagram/Diagram.h"
 #include "platform/Errors.h"
 #include "platform/FormatSettings.h"

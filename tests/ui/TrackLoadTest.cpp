@@ -3,8 +3,8 @@
 
 #include "FifoRescue.h"
 
-#include "platform/FileDialogSpec.h"
-#include "platform/LabeledEdit.h"
+#include "widgets/FileDialogSpec.h"
+#include "widgets/LabeledEdit.h"
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonPage.h"
 #include "track/FormData.h"

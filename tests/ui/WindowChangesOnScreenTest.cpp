@@ -3,7 +3,7 @@
 #include "WindowOnScreenFixture.h"
 
 #include "diagram/Diagram.h"
-#include "platform/LabeledEdit.h"
+#include "widgets/LabeledEdit.h"
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonPage.h"
 

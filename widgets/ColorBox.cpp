@@ -1,4 +1,4 @@
-#include "platform/ColorBox.h"
+#include "widgets/ColorBox.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,8 +1,8 @@
-#include "platform/WebView.h"
+#include "widgets/WebView.h"
 
-#include "platform/Dialogs.h"
-#include "platform/GlShareContext.h"
-#include "platform/WebRequestFilter.h"
+#include "widgets/Dialogs.h"
+#include "widgets/GlShareContext.h"
+#include "widgets/WebRequestFilter.h"
 
 #include <QDir>
 #include <QJsonArray>

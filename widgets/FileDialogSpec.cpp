@@ -1,4 +1,4 @@
-#include "platform/FileDialogSpec.h"
+#include "widgets/FileDialogSpec.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // The web view layer on the real browser engine (run under Xvfb).
 #include "PdfPrintDialogs.h"
-#include "platform/WebView.h"
+#include "widgets/WebView.h"
 
 #include <QFile>
 #include <QOpenGLContext>

@@ -1,8 +1,8 @@
-#include "platform/PropertyAdapter.h"
+#include "widgets/PropertyAdapter.h"
 
 #include "platform/Errors.h"
-#include "platform/FileDialogSpec.h"
-#include "platform/LabeledEdit.h"
+#include "widgets/FileDialogSpec.h"
+#include "widgets/LabeledEdit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>

@@ -1,4 +1,4 @@
-#include "platform/WebRequestFilter.h"
+#include "widgets/WebRequestFilter.h"
 
 #include <QWebEngineUrlRequestInfo>
 

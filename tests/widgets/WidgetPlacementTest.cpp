@@ -1,4 +1,4 @@
-#include "platform/WidgetPlacement.h"
+#include "widgets/WidgetPlacement.h"
 
 #include "platform/FormStorage.h"
 #include "platform/IniFile.h"

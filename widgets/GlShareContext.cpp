@@ -1,4 +1,4 @@
-#include "platform/GlShareContext.h"
+#include "widgets/GlShareContext.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "platform/Application.h"
+#include "widgets/Application.h"
 
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/Errors.h"
 
 namespace platform {

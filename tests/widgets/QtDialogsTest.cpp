@@ -1,7 +1,7 @@
 // Qt's own dialogs as the program shows them: the name a save dialog proposes, and Qt's texts in
 // the program's language.
-#include "platform/Dialogs.h"
-#include "platform/QtTranslation.h"
+#include "widgets/Dialogs.h"
+#include "widgets/QtTranslation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
