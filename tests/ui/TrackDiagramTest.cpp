@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 #include "PdfPrintDialogs.h"
+#include "NullDataFormHost.h"
 
 #include "widgets/ColorBox.h"
 #include "diagram/Diagram.h"
@@ -23,11 +24,7 @@
 
 namespace {
 
-class NullHost : public DataFormHost {
-public:
-    void log(const QString &, bool) override {}
-    void showError(const QString &) override {}
-};
+using NullHost = testsupport::NullDataFormHost;
 
 struct Row {
     const char *lat, *lon, *ele, *time;
