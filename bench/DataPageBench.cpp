@@ -6,7 +6,7 @@
 //   bench_datapage [--points N] [--file TRACK.gpx]      (QT_QPA_PLATFORM=offscreen works)
 
 #include "BenchWindow.h"
-#include "platform/GlShareContext.h"
+#include "widgets/GlShareContext.h"
 #include "track/FormData.h"
 #include "track/Procedures.h"
 #include "ui/FormMain.h"

@@ -1,7 +1,7 @@
 // Times the diagram control with a track of 100,000 and 1,000,000 points, the way the track
 // diagram uses it: one line and one node per point. Offscreen; not run by CI.
 //   diagram_bench [points ...]
-#include "platform/Diagram.h"
+#include "diagram/Diagram.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

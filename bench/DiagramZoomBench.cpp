@@ -9,7 +9,7 @@
 // (--long-line-limit 0 strokes every line whole, as the diagram did before it cut long lines
 // into pieces)
 
-#include "platform/Diagram.h"
+#include "diagram/Diagram.h"
 #include "BenchWindow.h"
 #include "track/FormData.h"
 #include "ui/FormMain.h"

@@ -2,8 +2,10 @@
 // of 100,000 and 1,000,000 points: both graph builds, one re-spread of each graph line, one
 // indicator move and the profile fill. Offscreen; not run by CI.
 //   graphs_bench [points ...]
-#include "platform/Application.h"
-#include "platform/Diagram.h"
+#include "NullDataFormHost.h"
+
+#include "widgets/Application.h"
+#include "diagram/Diagram.h"
 #include "platform/ProgramFolder.h"
 #include "track/FormData.h"
 #include "ui/FormMain.h"
@@ -17,11 +19,7 @@
 
 namespace {
 
-class QuietHost : public DataFormHost {
-public:
-    void log(const QString &, bool) override {}
-    void showError(const QString &) override {}
-};
+using QuietHost = testsupport::NullDataFormHost;
 
 double ms(QElapsedTimer &t) {
     return t.nsecsElapsed() / 1e6;

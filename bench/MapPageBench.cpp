@@ -4,9 +4,11 @@
 // Needs an X server (or QT_QPA_PLATFORM=offscreen); not run by CI.
 //   QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
 //       build/bench/map_page_bench [points ...]
-#include "platform/Dialogs.h"
+#include "CopyTree.h"
+
+#include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
-#include "platform/WebView.h"
+#include "widgets/WebView.h"
 #include "services/MapPageText.h"
 #include "track/FormData.h"
 #include "track/Procedures.h"
@@ -57,15 +59,7 @@ public:
     bool printerSetup(QPrinter &) override { return false; }
 };
 
-void copyTree(const QString &from, const QString &to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
-}
+using testsupport::copyTree;
 
 /// A wandering walk south of the equator and west of Greenwich, 7 to 9 decimals.
 void fill(track::TrackDataSet &points, int n) {

@@ -7,6 +7,7 @@
 //   bench_opendata [--dir FOLDER] [--runs N]     (tracks are generated into FOLDER if missing)
 //   bench_opendata --open FILE                   (child: one OpenData, prints its seconds)
 
+#include "platform/ProgramFolder.h"
 #include "track/FormData.h"
 #include "track/PointTableModel.h"
 
@@ -43,6 +44,8 @@ private:
 };
 
 int openOnce(const QString &file) {
+    // The transformation file lies in the program folder, not beside the benchmark.
+    platform::setProgramFileOverride(QStringLiteral(VORTELAN_BIN_DIR "/Vortelan"));
     SilentHost host;
     TFormData form(host);
     form.XMLTransformProvider1.setXMLDataFile(file);

@@ -1,7 +1,7 @@
 // A main window with the program's ribbon, for looking at the ribbon's styles by eye.
 //   ribbon_demo [--ribbon-style NAME] [--tab N] [--no-track] [--grab FILE.png] [--grab-menu
 //   FILE.png]
-#include "platform/Ribbon.h"
+#include "ribbon/Ribbon.h"
 
 #include <QAction>
 #include <QApplication>

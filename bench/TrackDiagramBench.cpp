@@ -1,7 +1,9 @@
 // Times the track diagram's build (both passes over the points, statistics, nodes and
 // repaint) for 100,000 and 1,000,000 points. Offscreen; not run by CI.
 //   track_diagram_bench [points ...]
-#include "platform/Diagram.h"
+#include "NullDataFormHost.h"
+
+#include "diagram/Diagram.h"
 #include "platform/ProgramFolder.h"
 #include "track/FormData.h"
 #include "ui/FormMain.h"
@@ -15,11 +17,7 @@
 
 namespace {
 
-class NullHost : public DataFormHost {
-public:
-    void log(const QString &, bool) override {}
-    void showError(const QString &) override {}
-};
+using NullHost = testsupport::NullDataFormHost;
 
 void fill(track::TrackDataSet &points, int n) {
     const int fields = points.fields().size();

@@ -1,7 +1,7 @@
 #include "lang/FormLanguage.h"
 
 #include "lang/IniLang2.h"
-#include "platform/PropertyAdapter.h"
+#include "widgets/PropertyAdapter.h"
 
 #include <QObject>
 

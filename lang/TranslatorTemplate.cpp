@@ -5,7 +5,7 @@
 #include "lang/FormLanguage.h"
 #include "lang/MiscConstants.h"
 #include "platform/IniFile.h"
-#include "platform/PropertyAdapter.h"
+#include "widgets/PropertyAdapter.h"
 #include "platform/TextFile.h"
 #include "track/Procedures.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Color.h"
 #include "track/DateTime.h"
 #include "track/PltWriter.h"
 #include "track/TrackDataSet.h"

@@ -2,8 +2,8 @@
 // get the program's application object (with its default error handler) on the offscreen
 // platform.
 #ifdef VORTELAN_TEST_WIDGETS
-#include "platform/Application.h"
-#include "platform/GlShareContext.h"
+#include "widgets/Application.h"
+#include "widgets/GlShareContext.h"
 #else
 #include <QCoreApplication>
 #endif

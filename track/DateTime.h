@@ -5,9 +5,6 @@
 /// Days since 30 December 1899 00:00; the fraction is the time of day.
 using TDateTime = double;
 
-/// A colour with red in the lowest byte, green in the second and blue in the third.
-using TColor = std::uint32_t;
-
 namespace track {
 
 /// True when the date exists in the proleptic Gregorian calendar (years 1 to 9999).

@@ -1,9 +1,9 @@
 // The conversion page: the table of formats, the page's controls and GPSBabel runs.
 #include "ui/FormMain.h"
 
-#include "platform/FileDialogSpec.h"
+#include "widgets/FileDialogSpec.h"
 #include "platform/FileNames.h"
-#include "platform/TextSlot.h"
+#include "widgets/TextSlot.h"
 #include "services/BabelConversion.h"
 #include "services/ConversionFormats.h"
 #include "ui/FormMainMake_p.h"

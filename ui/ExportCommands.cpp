@@ -2,9 +2,9 @@
 // Earth.
 #include "ui/FormMain.h"
 
-#include "platform/FileDialogSpec.h"
+#include "widgets/FileDialogSpec.h"
 #include "platform/FileNames.h"
-#include "platform/ShellOpen.h"
+#include "widgets/ShellOpen.h"
 #include "services/TrackExportFiles.h"
 #include "track/Procedures.h"
 #include "track/TrackDataSet.h"

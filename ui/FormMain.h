@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Color.h"
 #include "platform/ComponentOwner.h"
 #include "track/FormData.h"
 #include "track/DateTime.h"

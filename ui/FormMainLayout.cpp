@@ -3,13 +3,13 @@
 
 #include "ui/FormMainMake_p.h"
 
-#include "platform/ColorBox.h"
-#include "platform/Diagram.h"
-#include "platform/FileDialogSpec.h"
-#include "platform/LabeledEdit.h"
-#include "platform/Ribbon.h"
-#include "platform/TextSlot.h"
-#include "platform/WebView.h"
+#include "widgets/ColorBox.h"
+#include "diagram/Diagram.h"
+#include "widgets/FileDialogSpec.h"
+#include "widgets/LabeledEdit.h"
+#include "ribbon/Ribbon.h"
+#include "widgets/TextSlot.h"
+#include "widgets/WebView.h"
 #include "ui/ProfileChart.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 
 #include "lang/FormLanguage.h"
 #include "platform/AppSettings.h"
-#include "platform/ShellOpen.h"
-#include "platform/TextSlot.h"
+#include "widgets/ShellOpen.h"
+#include "widgets/TextSlot.h"
 #include "services/IbpSettings.h"
 #include "ui/SplashRegion.h"
 

@@ -1,6 +1,6 @@
 #include "ui/HeaderEditsBinding.h"
 
-#include "platform/LabeledEdit.h"
+#include "widgets/LabeledEdit.h"
 #include "track/DataSource.h"
 
 HeaderEditsBinding::HeaderEditsBinding(track::DataSource &source,

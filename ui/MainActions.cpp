@@ -1,8 +1,8 @@
 // Binds the window's commands and controls to their handlers.
 #include "ui/FormMain.h"
 
-#include "platform/Ribbon.h"
-#include "platform/WebView.h"
+#include "ribbon/Ribbon.h"
+#include "widgets/WebView.h"
 #include "ui/ClickFilter.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lang/Language.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "services/ConversionHost.h"
 #include "services/ConversionSettings.h"
 #include "ui/FormMain.h"

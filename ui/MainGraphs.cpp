@@ -1,7 +1,7 @@
 // The altitude and speed graphs under the track diagram and the profile chart.
 #include "ui/FormMain.h"
 
-#include "platform/Diagram.h"
+#include "diagram/Diagram.h"
 #include "platform/Errors.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"

@@ -1,9 +1,9 @@
 // What the settings file keeps of the main window.
 #include "ui/FormMain.h"
 
-#include "platform/ColorBox.h"
+#include "widgets/ColorBox.h"
 #include "platform/FormStorage.h"
-#include "platform/WidgetPlacement.h"
+#include "widgets/WidgetPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,10 +3,10 @@
 #include "ui/FormMain.h"
 
 #include "lang/Language.h"
-#include "platform/ColorBox.h"
-#include "platform/Dialogs.h"
+#include "widgets/ColorBox.h"
+#include "widgets/Dialogs.h"
 #include "platform/FormatSettings.h"
-#include "platform/Ribbon.h"
+#include "ribbon/Ribbon.h"
 
 #include <QAction>
 #include <QApplication>

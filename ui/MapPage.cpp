@@ -3,9 +3,9 @@
 #include "ui/MapPage.h"
 
 #include "lang/Language.h"
-#include "platform/Dialogs.h"
-#include "platform/Ribbon.h"
-#include "platform/WebView.h"
+#include "widgets/Dialogs.h"
+#include "ribbon/Ribbon.h"
+#include "widgets/WebView.h"
 #include "services/MapPageText.h"
 #include "services/MapTileSources.h"
 #include "track/Procedures.h"

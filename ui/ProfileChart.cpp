@@ -1,7 +1,7 @@
 #include "ui/ProfileChart.h"
 
 #include "platform/LargeAllocator.h"
-#include "platform/TextSlot.h"
+#include "widgets/TextSlot.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>

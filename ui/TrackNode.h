@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DiagramModel.h"
-#include "platform/DiagramObjects.h"
+#include "diagram/DiagramModel.h"
+#include "diagram/DiagramObjects.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
 #include "track/DateTime.h"

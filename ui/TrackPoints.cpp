@@ -1,6 +1,6 @@
 #include "ui/TrackPoints.h"
 
-#include "platform/DiagramObjects.h"
+#include "diagram/DiagramObjects.h"
 #include "track/Procedures.h"
 #include "track/TrackDataSet.h"
 

@@ -3,9 +3,9 @@
 
 #include "lang/Language.h"
 #include "lang/Messages.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
-#include "platform/ShellOpen.h"
+#include "widgets/ShellOpen.h"
 #include "services/Download.h"
 #include "services/HandOver.h"
 #include "services/VersionInfo.h"

@@ -4,9 +4,9 @@
 
 #include "lang/Language.h"
 #include "platform/Errors.h"
-#include "platform/FileDialogSpec.h"
+#include "widgets/FileDialogSpec.h"
 #include "platform/TextFile.h"
-#include "platform/WebView.h"
+#include "widgets/WebView.h"
 #include "track/Procedures.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
-#include "platform/Application.h"
-#include "platform/GlShareContext.h"
+#include "widgets/Application.h"
+#include "widgets/GlShareContext.h"
 #include "track/FormData.h"
 #include "ui/FormMain.h"
 

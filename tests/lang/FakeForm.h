@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/ComponentOwner.h"
-#include "platform/FileDialogSpec.h"
-#include "platform/LabeledEdit.h"
+#include "widgets/FileDialogSpec.h"
+#include "widgets/LabeledEdit.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "lang/FormLanguage.h"
 #include "platform/Errors.h"
-#include "platform/PropertyAdapter.h"
+#include "widgets/PropertyAdapter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "ui/MainWindowFixture.h"
 
 #include "platform/Errors.h"
-#include "platform/FileDialogSpec.h"
+#include "widgets/FileDialogSpec.h"
 #include "track/Procedures.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 
 #include "FullDisk.h"
 
-#include "platform/FileDialogSpec.h"
-#include "platform/ShellOpen.h"
+#include "widgets/FileDialogSpec.h"
+#include "widgets/ShellOpen.h"
 #include "services/TrackExportFiles.h"
 #include "track/Procedures.h"
 #include "track/TrackDataSet.h"

@@ -6,13 +6,13 @@
 #include "LocalHttpServer.h"
 #include "QtPrinters.h"
 #include "ScopedEnv.h"
-#include "platform/FileDialogSpec.h"
-#include "platform/LabeledEdit.h"
-#include "platform/PropertyAdapter.h"
-#include "platform/RibbonPage.h"
-#include "platform/ShellOpen.h"
+#include "widgets/FileDialogSpec.h"
+#include "widgets/LabeledEdit.h"
+#include "widgets/PropertyAdapter.h"
+#include "ribbon/RibbonPage.h"
+#include "widgets/ShellOpen.h"
 #include "platform/TextFile.h"
-#include "platform/WebView.h"
+#include "widgets/WebView.h"
 
 #include <QAction>
 #include <QDir>

@@ -3,10 +3,10 @@
 
 #include "Golden.h"
 #include "ScopedEnv.h"
-#include "platform/FileDialogSpec.h"
-#include "platform/Ribbon.h"
-#include "platform/RibbonPage.h"
-#include "platform/WebView.h"
+#include "widgets/FileDialogSpec.h"
+#include "ribbon/Ribbon.h"
+#include "ribbon/RibbonPage.h"
+#include "widgets/WebView.h"
 #include "track/Procedures.h"
 
 #include <QAction>

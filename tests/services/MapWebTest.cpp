@@ -2,6 +2,7 @@
 // tiles from a tile server on 127.0.0.1.
 #include "ui/MainWindowFixture.h"
 
+#include "CopyTree.h"
 #include "IbpServer.h"
 #include "PdfPrintDialogs.h"
 #include "RibbonTabsOnScreen.h"
@@ -11,14 +12,13 @@
 
 #include "lang/FormLanguage.h"
 
-#include "platform/Ribbon.h"
-#include "platform/RibbonPage.h"
-#include "platform/WebView.h"
+#include "ribbon/Ribbon.h"
+#include "ribbon/RibbonPage.h"
+#include "widgets/WebView.h"
 #include "track/Procedures.h"
 
 #include <QAction>
 #include <QDir>
-#include <QDirIterator>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -33,16 +33,7 @@ using testsupport::ScopedEnv;
 
 constexpr int kWaitMs = 60000;
 
-/// Copies a folder tree.
-void copyTree(const QString &from, const QString &to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
-}
+using testsupport::copyTree;
 
 bool isRed(QRgb pixel) {
     return qRed(pixel) > 190 && qGreen(pixel) < 120 && qBlue(pixel) < 120;

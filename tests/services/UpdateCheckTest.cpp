@@ -2,7 +2,7 @@
 #include "platform/Errors.h"
 #include "platform/FileVersionNote.h"
 #include "platform/FormatSettings.h"
-#include "platform/ShellOpen.h"
+#include "widgets/ShellOpen.h"
 #include "platform/Signature.h"
 #include "services/HandOver.h"
 #include "services/Version.h"

@@ -2,10 +2,10 @@
 // has a name, in the language the user chose.
 #include "WindowOnScreenFixture.h"
 
-#include "platform/ColorBox.h"
-#include "platform/Diagram.h"
-#include "platform/Ribbon.h"
-#include "platform/RibbonPage.h"
+#include "widgets/ColorBox.h"
+#include "diagram/Diagram.h"
+#include "ribbon/Ribbon.h"
+#include "ribbon/RibbonPage.h"
 #include "ui/FormSplash.h"
 
 #include <QAbstractButton>

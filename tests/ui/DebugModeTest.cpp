@@ -2,7 +2,7 @@
 #include "QtPrinters.h"
 
 #include "lang/TranslatorTemplate.h"
-#include "platform/RibbonGroup.h"
+#include "ribbon/RibbonGroup.h"
 #include "ui/FormSplash.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The track diagram page as the user sees it: what the views hold and draw after real loads.
 #include "GpxWindowFixture.h"
 
-#include "platform/Diagram.h"
+#include "diagram/Diagram.h"
 #include "ui/TrackNode.h"
 
 #include <QAction>

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
+#include "NullDataFormHost.h"
 
-#include "platform/Diagram.h"
+#include "diagram/Diagram.h"
 #include "platform/Errors.h"
 #include "platform/FormatSettings.h"
 #include "track/FormData.h"
@@ -25,11 +26,7 @@ struct Point {
     double speed;
 };
 
-class NullHost : public DataFormHost {
-public:
-    void log(const QString &, bool) override {}
-    void showError(const QString &) override {}
-};
+using NullHost = testsupport::NullDataFormHost;
 
 /// A started window whose pList holds hand-made nodes of a diagram of its own.
 class GraphsTest : public MainWindowTest {

@@ -4,8 +4,8 @@
 #include "lang/FormLanguage.h"
 #include "lang/LanguageFile.h"
 #include "lang/TranslatorTemplate.h"
-#include "platform/Ribbon.h"
-#include "platform/RibbonPage.h"
+#include "ribbon/Ribbon.h"
+#include "ribbon/RibbonPage.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

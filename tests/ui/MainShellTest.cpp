@@ -4,8 +4,8 @@
 #include "lang/FormLanguage.h"
 #include "lang/IniLang2.h"
 #include "platform/Errors.h"
-#include "platform/PropertyAdapter.h"
-#include "platform/Ribbon.h"
+#include "widgets/PropertyAdapter.h"
+#include "ribbon/Ribbon.h"
 
 #include <QAction>
 #include <QDropEvent>

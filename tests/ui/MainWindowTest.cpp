@@ -4,7 +4,7 @@
 #include "ReadOnlyFolder.h"
 
 #include "lang/IniLang2.h"
-#include "platform/Ribbon.h"
+#include "ribbon/Ribbon.h"
 #include "track/Procedures.h"
 
 #include <QAction>

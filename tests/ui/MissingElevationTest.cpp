@@ -1,7 +1,7 @@
 // Tracks whose points lack an elevation load, and every view carries the last elevation.
 #include "GpxWindowFixture.h"
 
-#include "platform/Diagram.h"
+#include "diagram/Diagram.h"
 #include "platform/Errors.h"
 #include "ui/ProfileChart.h"
 #include "ui/TrackNode.h"

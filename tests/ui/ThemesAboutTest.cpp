@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include "lang/IniLang2.h"
-#include "platform/Ribbon.h"
-#include "platform/ShellOpen.h"
+#include "ribbon/Ribbon.h"
+#include "widgets/ShellOpen.h"
 #include "ui/FormSplash.h"
 #include "ui/SplashRegion.h"
 

@@ -1,8 +1,9 @@
 #include "MainWindowFixture.h"
 #include "PdfPrintDialogs.h"
+#include "NullDataFormHost.h"
 
-#include "platform/ColorBox.h"
-#include "platform/Diagram.h"
+#include "widgets/ColorBox.h"
+#include "diagram/Diagram.h"
 #include "platform/Errors.h"
 #include "platform/FormatSettings.h"
 #include "track/FormData.h"
@@ -23,11 +24,7 @@
 
 namespace {
 
-class NullHost : public DataFormHost {
-public:
-    void log(const QString &, bool) override {}
-    void showError(const QString &) override {}
-};
+using NullHost = testsupport::NullDataFormHost;
 
 struct Row {
     const char *lat, *lon, *ele, *time;

@@ -3,10 +3,10 @@
 
 #include "FifoRescue.h"
 
-#include "platform/FileDialogSpec.h"
-#include "platform/LabeledEdit.h"
-#include "platform/Ribbon.h"
-#include "platform/RibbonPage.h"
+#include "widgets/FileDialogSpec.h"
+#include "widgets/LabeledEdit.h"
+#include "ribbon/Ribbon.h"
+#include "ribbon/RibbonPage.h"
 #include "track/FormData.h"
 
 #include <QAction>

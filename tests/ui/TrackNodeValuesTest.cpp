@@ -1,7 +1,7 @@
 // What the track nodes show of their points, however and whenever they are read.
 #include "GpxWindowFixture.h"
 
-#include "platform/Diagram.h"
+#include "diagram/Diagram.h"
 #include "platform/Errors.h"
 #include "track/FormData.h"
 #include "track/Procedures.h"

@@ -3,7 +3,7 @@
 // VORTELAN_UPDATE_GOLDEN=1 rewrites the pictures (look at them before committing).
 #include "MainWindowFixture.h"
 
-#include "platform/Diagram.h"
+#include "diagram/Diagram.h"
 #include "ui/ProfileChart.h"
 #include "ui/TrackNode.h"
 

@@ -2,10 +2,10 @@
 // the user sees it: what is on screen, with its size, and which texts fit their boxes.
 #include "WindowOnScreenFixture.h"
 
-#include "platform/Diagram.h"
-#include "platform/LabeledEdit.h"
-#include "platform/Ribbon.h"
-#include "platform/RibbonPage.h"
+#include "diagram/Diagram.h"
+#include "widgets/LabeledEdit.h"
+#include "ribbon/Ribbon.h"
+#include "ribbon/RibbonPage.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,0 +1,318 @@
+#include "diagram/DiagramModel.h"
+
+#include <algorithm>
+
+namespace platform {
+
+using Change = DiagramModelObserver::Change;
+
+DiagramModel::DiagramModel(Diagram *owner, DiagramModelObserver *observer)
+    : m_owner(owner), m_observer(observer) {}
+
+DiagramModel::~DiagramModel() = default;
+
+void DiagramModel::reserve(int objects) {
+    m_prefault.wait();
+    const auto n = static_cast<std::size_t>(std::max(0, objects));
+    m_records.reserve(n);
+    m_order.reserve(n);
+}
+
+void DiagramModel::clear() {
+    m_prefault.wait();
+    m_pools.clear(); // frees the objects
+    m_shared.clear();
+    m_records.clear();
+    m_objects.clear();
+    m_order.clear();
+    m_staleEntries = 0;
+    m_nextZ = 0;
+    m_frontRun = false;
+    m_links.clear();
+    m_selection.clear();
+    m_bounds = {};
+    m_boundsDirty = false;
+    m_index.clear();
+    m_indexDirty = false;
+    m_observer->diagramChanged(0, Change::Cleared, {});
+}
+
+quint32 DiagramModel::addRecord() {
+    m_records.emplace_back();
+    return static_cast<quint32>(m_records.size() - 1);
+}
+
+void DiagramModel::dropRecord(quint32 id) {
+    if (id + 1 == m_records.size())
+        m_records.pop_back();
+}
+
+void DiagramModel::initRecord(quint32 id, DiagramKind kind) {
+    DiagramRecord &r = m_records[id];
+    r.kind = kind;
+    if (kind == DiagramKind::Link)
+        r.box = {};
+    else
+        r.box = {0, 0, 16, 16};
+}
+
+void DiagramModel::registerObject(quint32 id, DiagramObject *object, std::size_t size) {
+    settleFrontRun();
+    m_objects.append(id, object, size);
+    DiagramRecord &r = m_records[id];
+    r.z = m_nextZ++;
+    m_order.push_back({id, r.z});
+    if (r.isLink())
+        m_links.push_back(id);
+    else
+        m_indexDirty = true;
+    m_boundsDirty = true;
+    m_observer->diagramChanged(id, Change::Created, r.box);
+}
+
+DiagramObject *DiagramModel::objectInOrder(int position) const {
+    settleFrontRun();
+    if (m_staleEntries > 0)
+        compactOrder();
+    return m_objects.at(m_order[static_cast<std::size_t>(position)].id);
+}
+
+void DiagramModel::compactOrder() const {
+    std::size_t kept = 0;
+    for (const OrderEntry &e : m_order)
+        if (isCurrent(e))
+            m_order[kept++] = e;
+    m_order.resize(kept);
+    m_staleEntries = 0;
+}
+
+void DiagramModel::renumberOrder() {
+    compactOrder();
+    for (std::size_t i = 0; i < m_order.size(); ++i) {
+        m_order[i].z = static_cast<quint32>(i);
+        m_records[m_order[i].id].z = static_cast<quint32>(i);
+    }
+    m_nextZ = static_cast<quint32>(m_order.size());
+}
+
+void DiagramModel::moveToFront(quint32 id) {
+    if (m_order.back().id == id)
+        return; // the last entry is always current
+    DiagramRecord &r = m_records[id];
+    r.z = m_nextZ++;
+    m_order.push_back({id, r.z});
+    // Stale entries never outnumber the objects, and renumbering keeps z below 2^32 however
+    // often objects come forward.
+    if (++m_staleEntries > m_records.size() || m_nextZ > 0x7fffffffu)
+        renumberOrder();
+}
+
+std::size_t DiagramModel::currentFrom(std::size_t position) const {
+    while (position < m_order.size() && !isCurrent(m_order[position]))
+        ++position;
+    return position;
+}
+
+// The run reached the front: every object in it is already in front of all others, in the
+// order it was brought forward. Otherwise the order becomes what moving each at once would
+// have given: a short run gets new entries at the end; for a long one what lies in front of
+// it goes behind it instead, so the order does not grow by the run.
+void DiagramModel::applyFrontRun() const {
+    m_frontRun = false;
+    if (currentFrom(m_runNext) == m_order.size())
+        return;
+    auto *self = const_cast<DiagramModel *>(this);
+    if (m_runNext - m_runFirst <= m_order.size() - m_runNext) {
+        std::vector<quint32> run;
+        for (std::size_t i = m_runFirst; i < m_runNext; ++i)
+            if (isCurrent(m_order[i]))
+                run.push_back(m_order[i].id);
+        for (quint32 id : run)
+            self->moveToFront(id);
+        return;
+    }
+    std::size_t kept = m_runFirst, runEnd = m_runFirst;
+    for (std::size_t i = m_runFirst; i < m_order.size(); ++i) {
+        if (i == m_runNext)
+            runEnd = kept;
+        if (isCurrent(m_order[i]))
+            m_order[kept++] = m_order[i];
+    }
+    m_staleEntries -= m_order.size() - kept;
+    m_order.resize(kept);
+    std::rotate(m_order.begin() + static_cast<std::ptrdiff_t>(m_runFirst),
+                m_order.begin() + static_cast<std::ptrdiff_t>(runEnd), m_order.end());
+    for (std::size_t i = m_runFirst; i < m_order.size(); ++i) {
+        m_order[i].z = self->m_nextZ++;
+        self->m_records[m_order[i].id].z = m_order[i].z;
+    }
+    if (m_nextZ > 0x7fffffffu)
+        self->renumberOrder();
+}
+
+void DiagramModel::bringToFront(quint32 id) {
+    if (m_frontRun) {
+        const std::size_t next = currentFrom(m_runNext);
+        if (next < m_order.size() && m_order[next].id == id) {
+            m_runNext = next + 1;
+            m_observer->diagramChanged(id, Change::Order, m_records[id].box);
+            return;
+        }
+        applyFrontRun();
+    }
+    if (m_order.back().id == id)
+        return; // the last entry is always current
+    // The order is sorted by z: find the object's entry and start a run there.
+    const quint32 z = m_records[id].z;
+    const auto at = std::lower_bound(m_order.begin(), m_order.end(), z,
+                                     [](const OrderEntry &e, quint32 v) { return e.z < v; });
+    m_frontRun = true;
+    m_runFirst = static_cast<std::size_t>(at - m_order.begin());
+    m_runNext = m_runFirst + 1;
+    m_observer->diagramChanged(id, Change::Order, m_records[id].box);
+}
+
+const DiagramPolyline &DiagramModel::polyline(quint32 linkId) const {
+    return static_cast<const DiagramLink *>(m_objects.at(linkId))->polyline();
+}
+
+void DiagramModel::styleChanged(quint32 id) {
+    m_observer->diagramChanged(id, Change::Style, m_records[id].box);
+}
+
+void DiagramModel::setFlag(quint32 id, quint8 flag, bool on) {
+    DiagramRecord &r = m_records[id];
+    if (bool(r.flags & flag) == on)
+        return;
+    r.flags = on ? quint8(r.flags | flag) : quint8(r.flags & ~flag);
+    if (flag == DiagramRecord::Selected) {
+        if (on)
+            m_selection.push_back(id);
+        else
+            m_selection.erase(std::find(m_selection.begin(), m_selection.end(), id));
+    }
+    if (flag == DiagramRecord::Visible || flag == DiagramRecord::Selected)
+        styleChanged(id);
+}
+
+void DiagramModel::setOptions(quint32 id, DiagramOptions options) {
+    DiagramRecord &r = m_records[id];
+    const quint8 bits = static_cast<quint8>(options.toInt() << DiagramRecord::OptionShift);
+    const quint8 mask =
+        DiagramRecord::Linkable | DiagramRecord::Selectable | DiagramRecord::ShowCaption;
+    r.flags = static_cast<quint8>((r.flags & ~mask) | (bits & mask));
+}
+
+void DiagramModel::setPenColor(quint32 id, QRgb color) {
+    if (m_records[id].penColor != color) {
+        m_records[id].penColor = color;
+        styleChanged(id);
+    }
+}
+
+void DiagramModel::setPenWidth(quint32 id, int width) {
+    const auto w = static_cast<quint16>(std::clamp(width, 0, 0xffff));
+    if (m_records[id].penWidth != w) {
+        // A wider pen reaches further: repaint with the wider of the two.
+        const DiagramBox before = m_records[id].box;
+        m_records[id].penWidth = std::max(w, m_records[id].penWidth);
+        m_observer->diagramChanged(id, Change::Style, before);
+        m_records[id].penWidth = w;
+    }
+}
+
+void DiagramModel::setPenStyle(quint32 id, Qt::PenStyle style) {
+    if (m_records[id].penStyle != style) {
+        m_records[id].penStyle = static_cast<quint8>(style);
+        styleChanged(id);
+    }
+}
+
+void DiagramModel::setBrushColor(quint32 id, QRgb color) {
+    if (m_records[id].brushColor != color) {
+        m_records[id].brushColor = color;
+        styleChanged(id);
+    }
+}
+
+void DiagramModel::setBrushStyle(quint32 id, Qt::BrushStyle style) {
+    if (m_records[id].brushStyle != style) {
+        m_records[id].brushStyle = static_cast<quint8>(style);
+        styleChanged(id);
+    }
+}
+
+void DiagramModel::setBox(quint32 id, DiagramBox box) {
+    box.w = std::max(box.w, m_minNodeSize);
+    box.h = std::max(box.h, m_minNodeSize);
+    DiagramRecord &r = m_records[id];
+    if (r.box == box)
+        return;
+    const DiagramBox before = r.box;
+    r.box = box;
+    m_boundsDirty = true;
+    m_indexDirty = true;
+    m_observer->diagramChanged(id, Change::Geometry, before);
+}
+
+void DiagramModel::pointsChanged(quint32 linkId) {
+    m_boundsDirty = true;
+    m_observer->diagramChanged(linkId, Change::Points, {});
+}
+
+DiagramBox DiagramModel::graphBounds() const {
+    if (m_boundsDirty) {
+        DiagramBoxUnion u;
+        for (const DiagramRecord &r : m_records)
+            if (!r.isLink())
+                u.add(r.box);
+        for (quint32 id : m_links)
+            if (!polyline(id).isEmpty())
+                u.add(polyline(id).bounds());
+        m_bounds = u.box();
+        m_boundsDirty = false;
+    }
+    return m_bounds;
+}
+
+bool DiagramModel::nodeContains(const DiagramRecord &r, double x, double y) const {
+    const DiagramBox &b = r.box;
+    if (x < b.x || y < b.y || x >= b.right() || y >= b.bottom())
+        return false;
+    if (r.kind == DiagramKind::RectangularNode)
+        return true;
+    const double rx = b.w / 2.0, ry = b.h / 2.0;
+    const double dx = (x - (b.x + rx)) / rx, dy = (y - (b.y + ry)) / ry;
+    return dx * dx + dy * dy <= 1.0;
+}
+
+DiagramObject *DiagramModel::hitTest(double x, double y, double pixel) const {
+    settleFrontRun();
+    if (m_indexDirty) {
+        m_index.build(m_records);
+        m_indexDirty = false;
+    }
+    const DiagramRecord *best = nullptr;
+    quint32 bestId = 0;
+    m_index.forCandidates(x, y, [&](quint32 id) {
+        const DiagramRecord &r = m_records[id];
+        if (r.visible() && (!best || r.z > best->z) && nodeContains(r, x, y)) {
+            best = &r;
+            bestId = id;
+        }
+    });
+    for (quint32 id : m_links) {
+        const DiagramRecord &r = m_records[id];
+        if (!r.visible() || (best && r.z < best->z))
+            continue;
+        // Within the drawn line's half width plus one pixel.
+        const double tolerance = std::max(double(r.penWidth), pixel) / 2 + pixel;
+        if (polyline(id).passesNear(x, y, tolerance)) {
+            best = &r;
+            bestId = id;
+        }
+    }
+    return best ? m_objects.at(bestId) : nullptr;
+}
+
+} // namespace platform

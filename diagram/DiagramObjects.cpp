@@ -1,0 +1,164 @@
+#include "diagram/DiagramObjects.h"
+
+#include "diagram/DiagramModel.h"
+
+namespace platform {
+
+DiagramObject::DiagramObject(const DiagramObjectInit &init, DiagramKind kind)
+    : m_model(init.model()), m_id(init.id()) {
+    m_model->initRecord(m_id, kind);
+}
+
+DiagramObject::~DiagramObject() = default;
+
+Diagram *DiagramObject::diagram() const {
+    return m_model->owner();
+}
+DiagramKind DiagramObject::kind() const {
+    return m_model->record(m_id).kind;
+}
+
+bool DiagramObject::visible() const {
+    return m_model->record(m_id).visible();
+}
+void DiagramObject::setVisible(bool visible) {
+    m_model->setFlag(m_id, DiagramRecord::Visible, visible);
+}
+
+bool DiagramObject::selected() const {
+    return m_model->record(m_id).flags & DiagramRecord::Selected;
+}
+void DiagramObject::setSelected(bool selected) {
+    m_model->setFlag(m_id, DiagramRecord::Selected, selected);
+}
+
+DiagramOptions DiagramObject::options() const {
+    return DiagramOptions::fromInt(m_model->record(m_id).flags >> DiagramRecord::OptionShift);
+}
+void DiagramObject::setOptions(DiagramOptions options) {
+    m_model->setOptions(m_id, options);
+}
+void DiagramObject::setOption(DiagramOption option, bool on) {
+    setOptions(options().setFlag(option, on));
+}
+
+int DiagramObject::tag() const {
+    return m_model->record(m_id).tag;
+}
+void DiagramObject::setTag(int tag) {
+    m_model->setTag(m_id, tag);
+}
+
+QColor DiagramObject::penColor() const {
+    return QColor::fromRgba(m_model->record(m_id).penColor);
+}
+void DiagramObject::setPenColor(const QColor &color) {
+    m_model->setPenColor(m_id, color.rgba());
+}
+int DiagramObject::penWidth() const {
+    return m_model->record(m_id).penWidth;
+}
+void DiagramObject::setPenWidth(int width) {
+    m_model->setPenWidth(m_id, width);
+}
+Qt::PenStyle DiagramObject::penStyle() const {
+    return static_cast<Qt::PenStyle>(m_model->record(m_id).penStyle);
+}
+void DiagramObject::setPenStyle(Qt::PenStyle style) {
+    m_model->setPenStyle(m_id, style);
+}
+
+QColor DiagramObject::brushColor() const {
+    return QColor::fromRgba(m_model->record(m_id).brushColor);
+}
+void DiagramObject::setBrushColor(const QColor &color) {
+    m_model->setBrushColor(m_id, color.rgba());
+}
+Qt::BrushStyle DiagramObject::brushStyle() const {
+    return static_cast<Qt::BrushStyle>(m_model->record(m_id).brushStyle);
+}
+void DiagramObject::setBrushStyle(Qt::BrushStyle style) {
+    m_model->setBrushStyle(m_id, style);
+}
+
+void DiagramObject::bringToFront() {
+    m_model->bringToFront(m_id);
+}
+
+QRect DiagramObject::bounds() const {
+    if (isLink())
+        return static_cast<const DiagramLink *>(this)->polyline().bounds().toRect();
+    return m_model->record(m_id).box.toRect();
+}
+
+DiagramLink::DiagramLink(const DiagramObjectInit &init) : DiagramObject(init, DiagramKind::Link) {}
+
+void DiagramLink::reservePoints(int n) {
+    m_line.reserve(n);
+}
+
+void DiagramLink::addPoint(const QPoint &point) {
+    m_line.append(point);
+    model()->pointsChanged(id());
+}
+
+int DiagramLink::pointCount() const {
+    return m_line.size();
+}
+QPoint DiagramLink::point(int index) const {
+    return m_line.at(index);
+}
+
+void DiagramLink::setPoint(int index, const QPoint &point) {
+    if (m_line.at(index) == point)
+        return;
+    m_line.set(index, point);
+    model()->pointsChanged(id());
+}
+
+DiagramNode::DiagramNode(const DiagramObjectInit &init, DiagramKind kind)
+    : DiagramObject(init, kind) {}
+
+int DiagramNode::left() const {
+    return model()->record(id()).box.x;
+}
+int DiagramNode::top() const {
+    return model()->record(id()).box.y;
+}
+int DiagramNode::width() const {
+    return model()->record(id()).box.w;
+}
+int DiagramNode::height() const {
+    return model()->record(id()).box.h;
+}
+
+void DiagramNode::setLeft(int left) {
+    setBoxField(&DiagramBox::x, left);
+}
+void DiagramNode::setTop(int top) {
+    setBoxField(&DiagramBox::y, top);
+}
+void DiagramNode::setWidth(int width) {
+    setBoxField(&DiagramBox::w, width);
+}
+void DiagramNode::setHeight(int height) {
+    setBoxField(&DiagramBox::h, height);
+}
+
+void DiagramNode::setBoxField(int DiagramBox::*field, int value) {
+    DiagramBox b = model()->record(id()).box;
+    b.*field = value;
+    model()->setBox(id(), b);
+}
+
+void DiagramNode::setBounds(int left, int top, int width, int height) {
+    model()->setBox(id(), {left, top, width, height});
+}
+
+EllipticNode::EllipticNode(const DiagramObjectInit &init)
+    : DiagramNode(init, DiagramKind::EllipticNode) {}
+
+RectangularNode::RectangularNode(const DiagramObjectInit &init)
+    : DiagramNode(init, DiagramKind::RectangularNode) {}
+
+} // namespace platform

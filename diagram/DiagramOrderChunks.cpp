@@ -1,0 +1,57 @@
+#include "diagram/DiagramOrderChunks.h"
+
+#include "diagram/DiagramModel.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+
+void DiagramOrderChunks::update(const DiagramModel &model) {
+    const auto &order = model.order();
+    if (m_valid && m_entries == order.size())
+        return;
+    m_chunks.clear();
+    m_chunks.reserve(order.size() / Entries + 1);
+    for (std::size_t first = 0; first < order.size(); first += Entries) {
+        Chunk c{std::numeric_limits<int>::max(),
+                std::numeric_limits<int>::max(),
+                std::numeric_limits<int>::min(),
+                std::numeric_limits<int>::min(),
+                0,
+                false};
+        const std::size_t last = std::min(order.size(), first + Entries);
+        for (std::size_t i = first; i < last; ++i) {
+            const DiagramRecord &r = model.record(order[i].id);
+            if (r.isLink()) {
+                c.link = true;
+                continue;
+            }
+            if (!r.visible() || (!r.hasPen() && !r.hasBrush()))
+                continue; // draws nothing
+            c.x1 = std::min(c.x1, r.box.x);
+            c.y1 = std::min(c.y1, r.box.y);
+            c.x2 = std::max(c.x2, r.box.right());
+            c.y2 = std::max(c.y2, r.box.bottom());
+            c.pen = std::max(c.pen, r.penWidth);
+        }
+        m_chunks.push_back(c);
+    }
+    m_entries = order.size();
+    m_valid = true;
+}
+
+bool DiagramOrderChunks::outside(int index, const DiagramTransform &t, const QRect &clip) const {
+    const Chunk &c = m_chunks[static_cast<std::size_t>(index)];
+    if (c.link)
+        return false;
+    if (c.x1 > c.x2)
+        return true; // no nodes
+    // A pixel more than a node needs, against rounding.
+    const double m = std::max(1.0, c.pen * t.scale) / 2 + 2;
+    const QPointF a = t.map(c.x1, c.y1), b = t.map(c.x2, c.y2);
+    return b.x() + m < clip.left() || a.x() - m > clip.x() + clip.width() ||
+           b.y() + m < clip.top() || a.y() - m > clip.y() + clip.height();
+}
+
+} // namespace platform

@@ -1,0 +1,35 @@
+#include "widgets/Application.h"
+
+#include "widgets/Dialogs.h"
+#include "platform/Errors.h"
+
+namespace platform {
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject *receiver, QEvent *event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        showException(error);
+    } catch (...) {
+        showException(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+void Application::showException(const std::exception &error) {
+    if (const auto *own = dynamic_cast<const Exception *>(&error))
+        showException(own->message());
+    else
+        showException(QString::fromLocal8Bit(error.what()));
+}
+
+void Application::showException(const QString &message) {
+    QString text = message.trimmed();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    dialogs().messageBox(text, MessageType::Error, Ok);
+}
+
+} // namespace platform
