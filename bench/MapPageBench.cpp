@@ -2,10 +2,8 @@
 // and how long the browser takes, and how much memory, until the track is drawn on the map.
 // Meanwhile a 10 ms timer measures how long the window's event loop is kept waiting.
 // Needs an X server (or QT_QPA_PLATFORM=offscreen); not run by CI.
-//   QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-//       build/bench/map_page_bench [points ...]
-#include "CopyTree.h"
-
+//   export QTWEBENGINE_DISABLE_SANDBOX=1
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/map_page_bench [points ...]
 #include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "widgets/WebView.h"

@@ -36,24 +36,13 @@ seed() { # seed TARGET FILES...
   for f in "$@"; do [ -f "$f" ] && cp -n "$f" "$dir/"; done
   return 0
 }
-seed_texts() { # seed_texts TARGET TEXT...
-  local dir="build-fuzz/corpus/$1" i=0
-  shift
-  mkdir -p "$dir"
-  for t in "$@"; do printf '%s' "$t" >"$dir/seed$((i++))"; done
-}
 # Hostile inputs kept for their targets: fuzz/seeds/TARGET/.
 for t in "${targets[@]}"; do seed "$t" fuzz/seeds/"$t"/*; done
+# The same fixtures seed the fuzz targets' tests (fuzz/CMakeLists.txt).
 seed fuzz_gpx tests/track/data/*.gpx tests/ui/data/*.gpx tests/services/data/ruta.gpx data/sample.gpx
 seed fuzz_language lang/*.lng tests/lang/data/*.lng tests/lang/data/Custom.ini
 seed fuzz_transformation data/GpxDS.dll
-seed_texts fuzz_settings $'[Config]\nFormVersion=0\nFlags=0\nShowCmd=1\nPixelsPerInch=96\nNormPos(1920x1080)=10,10,810,610\nNormPos=10,10,810,610\nIdioma=es.lng\nTema=2\nseAnchoLinea_Value=3\ncb_Checked=false\n\n[Config.outcbConfigEstilo_Items]\nCount=3\nItem0=A\nItem1=B\nItem2=C\n' \
-  $'[Config]\nTema=x\n[config.OUTCBCONFIGESTILO_ITEMS]\nCount=2\nItem1="\'q\'"\n'
-seed_texts fuzz_datetime 2010-12-05T10:00:00Z 2010-12-05T10:00:00+01:00 2010-12-05T10:00:00.5-14:00 \
-  2010-12-05 2010-12-05T24:00:00Z 2010-02-30T10:00:00Z abc
 seed fuzz_ibpreply tests/services/data/ibp_*.html
-seed_texts fuzz_version $'// VERSION: 1.4.0.67\r\n// AUTHOR: Vortelan\r\n// WEB: http://127.0.0.1/\r\n// DATE: 05/12/2010\r\n// AVISO: x\r\n// AVISOWEB: http://127.0.0.1/n\r\n' \
-  $'// version: 1.4\n// DATE:\n' $'\xef\xbb\xbf// VERSION: 2147483648.1.1.1\n'
 
 status=0
 for t in "${targets[@]}"; do

@@ -23,15 +23,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# CI (CI=true) takes every compiler warning in our code for an error.
+werror=()
+[ "${CI:-}" = true ] && werror=(-DVORTELAN_WERROR=ON)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}"
 cmake --build build
 
-# The core and its tests once more, built with AddressSanitizer and UBSan in build-sanitize/;
-# a report of either fails the test that met it.
+# The core and its tests once more, and each fuzz target on its seeds, built with
+# AddressSanitizer and UBSan in build-sanitize/; a report of either fails the test that met it.
 sanitized_tests() {
-  local tests=(platform_core_tests platform_tests track_tests lang_tests services_tests)
+  local tests=(platform_core_tests platform_tests track_tests lang_tests services_tests
+    fuzz_gpx fuzz_language fuzz_settings fuzz_transformation fuzz_datetime fuzz_version
+    fuzz_ibpreply)
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELAN_SANITIZE=ON \
-    -DVORTELAN_BENCH=OFF
+    -DVORTELAN_BENCH=OFF "${werror[@]}"
   cmake --build build-sanitize --target "${tests[@]}"
   local pattern
   pattern="^($(IFS='|'; echo "${tests[*]}"))\$"

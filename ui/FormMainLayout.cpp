@@ -113,7 +113,7 @@ QKeySequence ctrlPlus() {
     return QKeySequence(Qt::CTRL | Qt::Key_Plus);
 }
 QKeySequence ctrlKeypadSlash() {
-    return QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Slash);
+    return QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Slash);
 }
 
 } // namespace

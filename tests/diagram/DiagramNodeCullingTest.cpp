@@ -320,8 +320,9 @@ TEST(DiagramNodeCover, PixelsPaintedOverComeOutTheSameOnAnyBackground) {
             EXPECT_EQ(differing, 0) << c.name << " at " << d.x() << "," << d.y() << " size "
                                     << d.width() << "x" << d.height();
         }
-        if (c.penPixels != 1)
+        if (c.penPixels != 1) {
             EXPECT_GT(opaque, 0) << c.name;
+        }
     }
 }
 

@@ -88,8 +88,9 @@ TEST(DiagramOrderChunks, ChangesAfterADrawingShowAsInAFreshDiagram) {
         c.change(fresh);
         const QImage after = picture(drawn);
         EXPECT_TRUE(after == picture(fresh)) << c.name;
-        if (c.shows.x() >= 0)
+        if (c.shows.x() >= 0) {
             EXPECT_NE(after.pixel(c.shows), background) << c.name;
+        }
     }
 }
 

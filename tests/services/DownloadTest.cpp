@@ -174,8 +174,9 @@ TEST_F(DownloadTest, BoundedDownloadsStopAtTheBound) {
         QFile::remove(target());
         EXPECT_EQ(DescargarFichero(url, target(), kBound), c.passes);
         EXPECT_LE(QFileInfo(target()).size(), kBound);
-        if (c.passes)
+        if (c.passes) {
             EXPECT_EQ(QFileInfo(target()).size(), c.size);
+        }
     }
 }
 

@@ -117,7 +117,7 @@ protected:
     /// Waits until the map view shows the red track, and gives the view's picture.
     QImage drawnMap() {
         QImage picture;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 picture = w->wbMapaGoogle->drawToPicture();
                 return !picture.isNull() && !redBox(picture).isEmpty();

@@ -34,8 +34,9 @@ inline void expectTabsSideBySide(const QTabBar *bar, const char *when) {
         const QString text = bar->tabText(i).remove(QLatin1Char('&'));
         EXPECT_GE(tab.width(), metrics.horizontalAdvance(text))
             << when << ": " << text.toStdString();
-        if (right >= 0)
+        if (right >= 0) {
             EXPECT_LE(qAbs(tab.left() - right), 1) << when << ": " << text.toStdString();
+        }
         right = tab.right() + 1;
     }
     EXPECT_LE(right, bar->width()) << when;

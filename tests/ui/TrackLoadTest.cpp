@@ -459,8 +459,9 @@ TEST_F(TrackLoadTest, WhileALongFileIsReadTheWindowHandlesEventsAndShowsProgress
         EXPECT_GT(whileRead[i].maximum, 0);
         EXPECT_GE(whileRead[i].value, 0);
         EXPECT_LE(whileRead[i].value, whileRead[i].maximum);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(whileRead[i].value, whileRead[i - 1].value) << "no progress at tick " << i;
+        }
     }
     // The load went on undisturbed, and the build's progress took the bar over as it was.
     EXPECT_TRUE(log().contains(QStringLiteral("Carga de ruta en curso; se descarta: ") + other));

@@ -135,9 +135,10 @@ TEST_F(WindowChangesTest, TheDropPanelAndTheRibbonTitleFitAfterLanguageAndThemeC
             EXPECT_EQ(QFontInfo(text->font()).pixelSize(), QFontInfo(w.font()).pixelSize())
                 << theme;
         for (const QToolButton *button : w.rpMas->findChildren<QToolButton *>())
-            if (button->isVisible())
+            if (button->isVisible()) {
                 EXPECT_GE(button->width(), button->sizeHint().width())
                     << theme << " " << button->text().toStdString();
+            }
     }
 }
 
@@ -145,7 +146,7 @@ TEST_F(WindowChangesTest, TheDropPanelAndTheRibbonTitleFitAfterLanguageAndThemeC
 TEST_F(WindowChangesTest, QtsOwnTextsFollowTheChosenLanguage) {
     for (const char *language : {"en.lng", "ca.lng", "es.lng"})
         shipLanguage(language);
-    TFMain &w = startIn("ca.lng");
+    startIn("ca.lng");
     const auto buttonTexts = [] {
         QMessageBox box(QMessageBox::Question, QString(), QString(),
                         QMessageBox::Yes | QMessageBox::No);

@@ -302,9 +302,10 @@ TEST_F(WindowOnScreenTest, TheAboutWindowShowsEveryTextWholeAndUncovered) {
                                         about.Label1, about.Label2, about.Label3,
                                         about.Image3, about.Image2, about.lblLabelLinkBabel};
         for (QWidget *control : controls) {
-            if (auto *link = qobject_cast<QLabel *>(control); link && link->pixmap().isNull())
+            if (auto *link = qobject_cast<QLabel *>(control); link && link->pixmap().isNull()) {
                 EXPECT_GE(link->width(), link->sizeHint().width())
                     << language << " " << link->objectName().toStdString();
+            }
             EXPECT_TRUE(about.Panel1->rect().contains(textRect(control)))
                 << language << " " << control->objectName().toStdString();
         }

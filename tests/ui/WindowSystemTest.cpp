@@ -22,7 +22,7 @@ template <class T> using Reply = std::unique_ptr<T, FreeReply>;
 xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
     const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The window's _NET_WM_NAME, which title bars and task bars show.

@@ -62,7 +62,7 @@ protected:
     /// Waits until the view's picture shows the page's first frame.
     QImage paintedPicture(QRgb expected, QPoint at) {
         QImage picture;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 picture = m_view->drawToPicture();
                 return !picture.isNull() && picture.pixel(at) == expected;
