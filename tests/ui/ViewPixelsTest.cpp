@@ -170,8 +170,9 @@ TEST_F(ViewPixelsTest, DiagramDrawsAsBeforeAtEveryZoomAndStyle) {
     enum Style { Lines = 1, Points = 2, Both = Lines | Points };
     // Each case starts from the fitted view. The nodes are twice as wide as the line and this
     // track's points lie close together, so with both styles the nodes cover the whole line and
-    // a view looks as with points alone: the "both" cases look at views of their own. Twelve
-    // times the fitted zoom is already the deepest zoom.
+    // a view looks as with points alone: the "both" cases look at views of their own (the line
+    // between the nodes is pictured on a sparser track below). Twelve times the fitted zoom is
+    // already the deepest zoom.
     const struct Case {
         const char *name;
         Style style;
@@ -217,6 +218,42 @@ TEST_F(ViewPixelsTest, DiagramDrawsAsBeforeAtEveryZoomAndStyle) {
         for (size_t j = i + 1; j < pictures.size(); ++j)
             EXPECT_GT(differingPixels(pictures[i], pictures[j]), 0)
                 << cases[i].name << " and " << cases[j].name;
+}
+
+TEST_F(ViewPixelsTest, LinesAndPointsShowTheLineBetweenSparsePoints) {
+    // Every twentieth point of the fixture: far enough apart for the line to show between the
+    // nodes.
+    QFile dense(QStringLiteral(TEST_DATA_DIR "/pixels.gpx"));
+    ASSERT_TRUE(dense.open(QIODevice::ReadOnly));
+    QByteArray text;
+    int point = 0;
+    for (const QByteArray &line : dense.readAll().split('\n'))
+        if (!line.contains("<trkpt") || point++ % 20 == 0)
+            text += line + '\n';
+    const QString sparse = folder() + QStringLiteral("sparse.gpx");
+    QFile out(sparse);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+    w->ActionCerrarRutaExecute();
+    w->CargarTrack(sparse);
+    settle();
+    ASSERT_EQ(w->pList->size(), 20);
+
+    ASSERT_NO_FATAL_FAILURE(showStyle(true, true));
+    const QImage both = shown(w->tsGraficoRuta, w->sgTrack);
+    EXPECT_TRUE(looksAsBefore(both, "diagram-both-sparse"));
+    const auto count = [&both](QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < both.height(); ++y)
+            for (int x = 0; x < both.width(); ++x)
+                n += both.pixel(x, y) == colour;
+        return n;
+    };
+    EXPECT_GT(count(qRgb(255, 0, 0)), 0) << "no line between the points";
+    EXPECT_GT(count(qRgb(0, 0, 128)), 0) << "no points";
+    ASSERT_NO_FATAL_FAILURE(showStyle(false, true));
+    EXPECT_GT(differingPixels(both, shown(w->tsGraficoRuta, w->sgTrack)), 0) << "as points alone";
 }
 
 TEST_F(ViewPixelsTest, GraphsAndProfileDrawAsBefore) {
