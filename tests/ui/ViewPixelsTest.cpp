@@ -15,6 +15,7 @@
 #include <QScreen>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -113,6 +114,39 @@ protected:
         w->sgTrack->setZoomAt(w->sgTrack->zoom() * factor, at);
     }
 
+    /// Sets the drawing style through the two style commands. These work from the check mark
+    /// they find (a cleared mark turns their style on, a set one off), so each gets the mark
+    /// opposite to what is wanted and is then executed.
+    void showStyle(bool lines, bool points) {
+        QAction *lineAction = w->action(QStringLiteral("ActionVerConLineas"));
+        QAction *pointAction = w->action(QStringLiteral("ActionVerConPuntos"));
+        auto turn = [](QAction *action, bool on) {
+            action->setChecked(!on);
+            action->trigger();
+        };
+        // Turning one style on before the other off never leaves the diagram without a style.
+        if (lines)
+            turn(lineAction, true);
+        if (points)
+            turn(pointAction, true);
+        if (!lines)
+            turn(lineAction, false);
+        if (!points)
+            turn(pointAction, false);
+        ASSERT_EQ(lineAction->isChecked(), lines);
+        ASSERT_EQ(pointAction->isChecked(), points);
+        const TFMain::TTipoRuta wanted =
+            (lines ? unsigned(TFMain::trLineas) : 0u) | (points ? unsigned(TFMain::trPuntos) : 0u);
+        ASSERT_EQ(w->TipoRuta(), wanted);
+    }
+
+    /// Shows or hides the grid through its command, which switches the grid whatever its mark.
+    void showGrid(bool on) {
+        if (w->sgTrack->showGrid() != on)
+            w->action(QStringLiteral("ActionVerGrid"))->trigger();
+        ASSERT_EQ(w->sgTrack->showGrid(), on);
+    }
+
     /// What the screen shows of a widget, as it was last painted there.
     QImage onScreen(QWidget *view) {
         settle();
@@ -133,23 +167,27 @@ protected:
 };
 
 TEST_F(ViewPixelsTest, DiagramDrawsAsBeforeAtEveryZoomAndStyle) {
-    QAction *points = w->action(QStringLiteral("ActionVerConPuntos"));
-    QAction *lines = w->action(QStringLiteral("ActionVerConLineas"));
-    QAction *grid = w->action(QStringLiteral("ActionVerGrid"));
+    enum Style { Lines = 1, Points = 2, Both = Lines | Points };
+    // Each case starts from the fitted view. The nodes are twice as wide as the line and this
+    // track's points lie close together, so with both styles the nodes cover the whole line and
+    // a view looks as with points alone: the "both" cases look at views of their own (the line
+    // between the nodes is pictured on a sparser track below). Twelve times the fitted zoom is
+    // already the deepest zoom.
     const struct Case {
         const char *name;
-        std::function<void()> prepare;
+        Style style;
+        bool grid;
+        std::function<void()> zoom;
     } cases[] = {
-        {"diagram-lines-fitted", [] {}},
-        {"diagram-lines-deep", [&] { zoomAbout(200, 12); }},
-        {"diagram-lines-deeper", [&] { zoomAbout(120, 60); }},
-        {"diagram-points-fitted", [&] { points->trigger(); }},
-        {"diagram-points-deep", [&] { zoomAbout(200, 12); }},
-        {"diagram-both-deep", [&] { lines->trigger(); }},
-        {"diagram-both-grid", [&] { grid->trigger(); }},
-        {"diagram-both-wheel",
+        {"diagram-lines-fitted", Lines, false, [] {}},
+        {"diagram-lines-deep", Lines, false, [&] { zoomAbout(200, 4); }},
+        {"diagram-lines-deeper", Lines, false, [&] { zoomAbout(120, 60); }},
+        {"diagram-points-fitted", Points, false, [] {}},
+        {"diagram-points-deep", Points, false, [&] { zoomAbout(200, 4); }},
+        {"diagram-both-deep", Both, false, [&] { zoomAbout(200, 12); }},
+        {"diagram-both-grid", Both, true, [&] { zoomAbout(300, 3); }},
+        {"diagram-both-wheel", Both, false,
          [&] {
-             w->sgTrack->zoomGraph();
              zoomAbout(300, 3);
              const QPoint at = w->sgTrack->mapFromDiagram(w->pList->at(300)->Center()).toPoint();
              bool handled = false;
@@ -158,8 +196,12 @@ TEST_F(ViewPixelsTest, DiagramDrawsAsBeforeAtEveryZoomAndStyle) {
              EXPECT_TRUE(handled);
          }},
     };
+    std::vector<QImage> pictures;
     for (const Case &c : cases) {
-        c.prepare();
+        w->action(QStringLiteral("ActionCentrar"))->trigger();
+        ASSERT_NO_FATAL_FAILURE(showStyle(c.style & Lines, c.style & Points)) << c.name;
+        ASSERT_NO_FATAL_FAILURE(showGrid(c.grid)) << c.name;
+        c.zoom();
         const QImage shownNow = shown(w->tsGraficoRuta, w->sgTrack);
         EXPECT_TRUE(looksAsBefore(shownNow, c.name));
         // Long lines are drawn through a coverage raster; force that on the fixture's line.
@@ -169,7 +211,49 @@ TEST_F(ViewPixelsTest, DiagramDrawsAsBeforeAtEveryZoomAndStyle) {
         EXPECT_TRUE(sameUpToAntialiasing(rastered, shownNow)) << c.name;
         if (qEnvironmentVariableIsSet("VORTELAN_SAVE_RASTERED"))
             rastered.save(QStringLiteral("%1.rastered.png").arg(QLatin1String(c.name)));
+        pictures.push_back(shownNow);
     }
+    // A case that shows what another one shows tests nothing of its own.
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t j = i + 1; j < pictures.size(); ++j)
+            EXPECT_GT(differingPixels(pictures[i], pictures[j]), 0)
+                << cases[i].name << " and " << cases[j].name;
+}
+
+TEST_F(ViewPixelsTest, LinesAndPointsShowTheLineBetweenSparsePoints) {
+    // Every twentieth point of the fixture: far enough apart for the line to show between the
+    // nodes.
+    QFile dense(QStringLiteral(TEST_DATA_DIR "/pixels.gpx"));
+    ASSERT_TRUE(dense.open(QIODevice::ReadOnly));
+    QByteArray text;
+    int point = 0;
+    for (const QByteArray &line : dense.readAll().split('\n'))
+        if (!line.contains("<trkpt") || point++ % 20 == 0)
+            text += line + '\n';
+    const QString sparse = folder() + QStringLiteral("sparse.gpx");
+    QFile out(sparse);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+    w->ActionCerrarRutaExecute();
+    w->CargarTrack(sparse);
+    settle();
+    ASSERT_EQ(w->pList->size(), 20);
+
+    ASSERT_NO_FATAL_FAILURE(showStyle(true, true));
+    const QImage both = shown(w->tsGraficoRuta, w->sgTrack);
+    EXPECT_TRUE(looksAsBefore(both, "diagram-both-sparse"));
+    const auto count = [&both](QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < both.height(); ++y)
+            for (int x = 0; x < both.width(); ++x)
+                n += both.pixel(x, y) == colour;
+        return n;
+    };
+    EXPECT_GT(count(qRgb(255, 0, 0)), 0) << "no line between the points";
+    EXPECT_GT(count(qRgb(0, 0, 128)), 0) << "no points";
+    ASSERT_NO_FATAL_FAILURE(showStyle(false, true));
+    EXPECT_GT(differingPixels(both, shown(w->tsGraficoRuta, w->sgTrack)), 0) << "as points alone";
 }
 
 TEST_F(ViewPixelsTest, GraphsAndProfileDrawAsBefore) {
