@@ -4,6 +4,7 @@
 // Needs an X server (or QT_QPA_PLATFORM=offscreen); not run by CI.
 //   export QTWEBENGINE_DISABLE_SANDBOX=1
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/map_page_bench [points ...]
+#include "CopyTree.h"
 #include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "widgets/WebView.h"
