@@ -5,6 +5,7 @@
 //
 //   bench_update_bounds [--program FILE]     (default: the Vortelan in build/bin)
 
+#include "PeakMemory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Signature.h"
 #include "services/Download.h"
@@ -24,31 +25,16 @@
 
 namespace {
 
-qint64 memoryKiB(const char *line) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &text : status.readAll().split('\n'))
-        if (text.startsWith(line))
-            return text.mid(qsizetype(qstrlen(line))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 struct Cost {
     double seconds = 0;
     qint64 peakKiB = 0;
 };
 
 template <class Work> Cost measure(Work work) {
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5"); // the peak starts anew from the present size
-    clearRefs.close();
-    const qint64 before = memoryKiB("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
-    work();
+    const qint64 growth = testsupport::peakGrowthKiB(work);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return {took.count(), memoryKiB("VmHWM:") - before};
+    return {took.count(), growth};
 }
 
 void print(const char *what, const char *how, const Cost &cost, qint64 written) {

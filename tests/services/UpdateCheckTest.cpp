@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include "PeakMemory.h"
 #include "LocalHttpServer.h"
 #include "QtPrinters.h"
 #include "ReadOnlyFolder.h"
@@ -54,28 +55,6 @@ void runSignTool(const QStringList &arguments) {
     tool.start(QStringLiteral(VORTELAN_SIGN_TOOL), arguments);
     ASSERT_TRUE(tool.waitForFinished(30000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-}
-
-// Sizes in the memory lines of /proc/self/status, in KiB.
-qint64 memoryKiB(const char *line) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &text : status.readAll().split('\n'))
-        if (text.startsWith(line))
-            return text.mid(qsizetype(qstrlen(line))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// How much the resident memory grows at its peak while `work` runs, in KiB.
-template <class Work> qint64 peakGrowthKiB(Work work) {
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5"); // starts the peak anew from the present size
-    clearRefs.close();
-    const qint64 before = memoryKiB("VmRSS:");
-    work();
-    return memoryKiB("VmHWM:") - before;
 }
 
 // The bytes of every file under the folder.
@@ -274,7 +253,7 @@ TEST_F(UpdateCheck, HugeFilesEndTheCheckQuicklyAndWriteNothingBeyondTheirBounds)
                                 "// WEB: http://w.example/\r\n", announced);
         QElapsedTimer clock;
         clock.start();
-        const qint64 growth = peakGrowthKiB([&] { check(); });
+        const qint64 growth = testsupport::peakGrowthKiB([&] { check(); });
         EXPECT_LT(clock.elapsed(), 20000);
         EXPECT_LT(growth, 8 * 1024) << "KiB";
         EXPECT_TRUE(log().endsWith(QStringLiteral("No se ha descargdado el fichero.\n"
@@ -290,7 +269,7 @@ TEST_F(UpdateCheck, HugeFilesEndTheCheckQuicklyAndWriteNothingBeyondTheirBounds)
                                 announced);
         m_dialogs->answers = {platform::Yes};
         clock.restart();
-        const qint64 downloadGrowth = peakGrowthKiB([&] { check(); });
+        const qint64 downloadGrowth = testsupport::peakGrowthKiB([&] { check(); });
         EXPECT_LT(clock.elapsed(), 20000);
         EXPECT_LT(downloadGrowth, 8 * 1024) << "KiB";
         EXPECT_TRUE(log().endsWith(QStringLiteral("No se ha podido descargar el fichero.")));
