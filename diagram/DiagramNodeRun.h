@@ -23,6 +23,17 @@ struct DiagramNodeStyle {
     quint16 penWidth;
     quint8 penStyle, brushStyle;
     int w, h;
+    /// The look of a node's record: its colours only where its pen and brush show.
+    static DiagramNodeStyle of(const DiagramRecord &r) {
+        return {r.kind,
+                r.hasPen() ? r.penColor : 0,
+                r.hasBrush() ? r.brushColor : 0,
+                r.penWidth,
+                r.penStyle,
+                r.brushStyle,
+                r.box.w,
+                r.box.h};
+    }
     bool operator==(const DiagramNodeStyle &o) const {
         return kind == o.kind && pen == o.pen && brush == o.brush && penWidth == o.penWidth &&
                penStyle == o.penStyle && brushStyle == o.brushStyle && w == o.w && h == o.h;

@@ -1,6 +1,7 @@
 #include "diagram/DiagramOrderChunks.h"
 
 #include "diagram/DiagramModel.h"
+#include "diagram/DiagramNodeRun.h"
 
 #include <algorithm>
 #include <limits>
@@ -19,6 +20,7 @@ void DiagramOrderChunks::update(const DiagramModel &model) {
                 std::numeric_limits<int>::min(),
                 std::numeric_limits<int>::min(),
                 0,
+                false,
                 false};
         const std::size_t last = std::min(order.size(), first + Entries);
         for (std::size_t i = first; i < last; ++i) {
@@ -35,10 +37,23 @@ void DiagramOrderChunks::update(const DiagramModel &model) {
             c.y2 = std::max(c.y2, r.box.bottom());
             c.pen = std::max(c.pen, r.penWidth);
         }
+        c.alike = !c.link && alike(model, first, last);
         m_chunks.push_back(c);
     }
     m_entries = order.size();
     m_valid = true;
+}
+
+bool DiagramOrderChunks::alike(const DiagramModel &model, std::size_t first, std::size_t last) {
+    const auto &order = model.order();
+    const DiagramNodeStyle look = DiagramNodeStyle::of(model.record(order[first].id));
+    for (std::size_t i = first; i < last; ++i) {
+        const DiagramRecord &r = model.record(order[i].id);
+        if (!model.isCurrent(order[i]) || r.isLink() || !r.visible() ||
+            (!r.hasPen() && !r.hasBrush()) || !(DiagramNodeStyle::of(r) == look))
+            return false;
+    }
+    return true;
 }
 
 bool DiagramOrderChunks::outside(int index, const DiagramTransform &t, const QRect &clip) const {
@@ -52,6 +67,15 @@ bool DiagramOrderChunks::outside(int index, const DiagramTransform &t, const QRe
     const QPointF a = t.map(c.x1, c.y1), b = t.map(c.x2, c.y2);
     return b.x() + m < clip.left() || a.x() - m > clip.x() + clip.width() ||
            b.y() + m < clip.top() || a.y() - m > clip.y() + clip.height();
+}
+
+bool DiagramOrderChunks::inside(int index, const DiagramTransform &t, const QRect &clip) const {
+    const Chunk &c = m_chunks[static_cast<std::size_t>(index)];
+    if (c.link || c.x1 > c.x2)
+        return false;
+    const QPointF a = t.map(c.x1, c.y1), b = t.map(c.x2, c.y2);
+    return a.x() >= clip.left() + 1 && b.x() <= clip.x() + clip.width() - 1 &&
+           a.y() >= clip.top() + 1 && b.y() <= clip.y() + clip.height() - 1;
 }
 
 } // namespace platform

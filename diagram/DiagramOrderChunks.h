@@ -27,13 +27,20 @@ public:
     /// Whether no node of chunk c reaches into `clip` (device units) under `t`. A node reaches
     /// as far as half its pen beyond its box, and at least one pixel.
     bool outside(int c, const DiagramTransform &t, const QRect &clip) const;
+    /// Whether every box of chunk c lies inside `clip` under `t`, a pixel from its edges.
+    bool inside(int c, const DiagramTransform &t, const QRect &clip) const;
+    /// Whether every entry of chunk c is a current, visible node that draws something, all
+    /// with the look of the first: a drawing then needs to look at the look only once.
+    bool alike(int c) const { return m_chunks[static_cast<std::size_t>(c)].alike; }
 
 private:
     struct Chunk {
         int x1, y1, x2, y2; // the union of the boxes of the nodes that draw
         quint16 pen;        // the widest pen
         bool link;          // holds a link, which it does not bound
+        bool alike;
     };
+    static bool alike(const DiagramModel &model, std::size_t first, std::size_t last);
     std::vector<Chunk> m_chunks;
     std::size_t m_entries = 0;
     bool m_valid = false;

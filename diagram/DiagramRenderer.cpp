@@ -10,6 +10,10 @@
 #include <cmath>
 #include <optional>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -31,6 +35,26 @@ int floorToInt(double v) {
 }
 QPoint pixelOf(const QPointF &p) {
     return {floorToInt(p.x()), floorToInt(p.y())};
+}
+
+/// pixelOf(t.map(p)) of `count` points, two at a time where the processor allows.
+void pixelsOf(const QPoint *points, int count, const DiagramTransform &t, QPoint *pixels) {
+    int i = 0;
+#ifdef __SSE2__
+    static_assert(sizeof(QPoint) == 2 * sizeof(int), "a point is its two coordinates");
+    const __m128d scale = _mm_set1_pd(t.scale), offset = _mm_set_pd(t.dy, t.dx),
+                  bias = _mm_set1_pd(PixelBias);
+    const __m128i intBias = _mm_set1_epi32(static_cast<int>(PixelBias));
+    for (; i < count; ++i) {
+        const __m128d p =
+            _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(points + i)));
+        const __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(p, scale), offset), bias);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(pixels + i),
+                         _mm_sub_epi32(_mm_cvttpd_epi32(v), intBias));
+    }
+#endif
+    for (; i < count; ++i)
+        pixels[i] = pixelOf(t.map(points[i].x(), points[i].y()));
 }
 
 /// Liang-Barsky: cuts the segment a-b to the rectangle; false when nothing of it is inside.
@@ -90,6 +114,29 @@ struct PixelFilter {
     void keepPending() {
         if (hasPending)
             push(pending);
+    }
+
+    /// add() for points[first] ... points[last] in diagram units, mapped by `t`: their pixels
+    /// first, in a loop without branches, and the device points of those kept only.
+    void addMapped(const QPoint *points, int first, int last, const DiagramTransform &t) {
+        constexpr int Batch = 256;
+        QPoint pixels[Batch];
+        for (; first <= last; first += Batch) {
+            const int count = std::min(Batch, last - first + 1);
+            const QPoint *p = points + first;
+            pixelsOf(p, count, t, pixels);
+            for (int i = 0; i < count; ++i) {
+                if (pixels[i] == lastPixel) {
+                    hasPending = true;
+                    continue;
+                }
+                this->points.push_back(t.map(p[i].x(), p[i].y()));
+                lastPixel = pixels[i];
+                hasPending = false;
+            }
+            if (hasPending) // the last point was dropped
+                pending = t.map(p[count - 1].x(), p[count - 1].y());
+        }
     }
 
 private:
@@ -210,7 +257,9 @@ public:
         }
     }
 
-    void add(const QPointF &p) { m_filter.add(p); }
+    void addMapped(const QPoint *points, int first, int last, const DiagramTransform &t) {
+        m_filter.addMapped(points, first, last, t);
+    }
     void endChunk() { m_filter.keepPending(); }
 
     /// The next chunk does not follow on.
@@ -252,9 +301,15 @@ void DiagramRenderer::draw() {
     if (m_chunks)
         m_chunks->update(m_model);
     for (std::size_t first = 0, c = 0; first < order.size(); first += chunk, ++c) {
+        const std::size_t end = std::min(order.size(), first + chunk);
         if (m_chunks && m_chunks->outside(static_cast<int>(c), m_t, m_clip))
             continue;
-        for (std::size_t i = first, end = std::min(order.size(), first + chunk); i < end; ++i) {
+        if (m_chunks && m_chunks->alike(static_cast<int>(c))) {
+            drawAlikeNodes(&order[first], &order[first] + (end - first),
+                           m_chunks->inside(static_cast<int>(c), m_t, m_clip));
+            continue;
+        }
+        for (std::size_t i = first; i < end; ++i) {
             const DiagramModel::OrderEntry &e = order[i];
             if (!m_model.isCurrent(e))
                 continue;
@@ -279,18 +334,28 @@ double DiagramRenderer::penPixels(const DiagramRecord &r) const {
     return r.hasPen() ? std::max(1.0, r.penWidth * m_t.scale) : 0.0;
 }
 
+/// How far beyond its box a node may change pixels.
+double DiagramRenderer::nodeReach(const DiagramRecord &r) const {
+    return penPixels(r) / 2 + 1;
+}
+
+bool DiagramRenderer::reachesClip(const QRectF &d, double reach) const {
+    return !(d.right() + reach < m_clip.left() || d.left() - reach > m_clip.x() + m_clip.width() ||
+             d.bottom() + reach < m_clip.top() || d.top() - reach > m_clip.y() + m_clip.height());
+}
+
+void DiagramRenderer::useLookOf(const DiagramRecord &r, const QRectF &device) {
+    if (!m_haveStyle || !hasCurrentLook(r))
+        startStyle(NodeStyle::of(r), device);
+}
+
 void DiagramRenderer::drawNode(const DiagramRecord &r) {
     if (!r.hasPen() && !r.hasBrush())
         return;
     const QRectF d = m_t.map(r.box);
-    const double m = penPixels(r) / 2 + 1;
-    if (d.right() + m < m_clip.left() || d.left() - m > m_clip.x() + m_clip.width() ||
-        d.bottom() + m < m_clip.top() || d.top() - m > m_clip.y() + m_clip.height())
+    if (!reachesClip(d, nodeReach(r)))
         return;
-    if (!m_haveStyle || !hasCurrentLook(r))
-        startStyle(NodeStyle{r.kind, r.hasPen() ? r.penColor : 0, r.hasBrush() ? r.brushColor : 0,
-                             r.penWidth, r.penStyle, r.brushStyle, r.box.w, r.box.h},
-                   d);
+    useLookOf(r, d);
 
     const QPoint centre = pixelOf(d.center());
     if (m_mask.testAndSet(centre.x() - m_clip.x() + MaskMargin,
@@ -309,13 +374,52 @@ void DiagramRenderer::drawNode(const DiagramRecord &r) {
     }
 }
 
+/// Draws nodes that share one look as drawNode() draws them one by one, looking at the look
+/// once: the nodes of a track are a million of these.
+void DiagramRenderer::drawAlikeNodes(const OrderEntry *first, const OrderEntry *end, bool inside) {
+    const double reach = nodeReach(m_model.record(first->id));
+    for (; first != end; ++first) {
+        const DiagramRecord &r = m_model.record(first->id);
+        const QRectF d = m_t.map(r.box);
+        if (inside || reachesClip(d, reach)) {
+            useLookOf(r, d);
+            break;
+        }
+    }
+    switch (m_shape) {
+    case Shape::Dot:
+        return addAlike<Shape::Dot>(first, end, inside, reach);
+    case Shape::Square:
+        return addAlike<Shape::Square>(first, end, inside, reach);
+    case Shape::Full:
+        return addAlike<Shape::Full>(first, end, inside, reach);
+    }
+}
+
+template <DiagramNodeRun::Shape S>
+void DiagramRenderer::addAlike(const OrderEntry *first, const OrderEntry *end, bool inside,
+                               double reach) {
+    const int x0 = MaskMargin - m_clip.x(), y0 = MaskMargin - m_clip.y();
+    for (; first != end; ++first) {
+        const QRectF d = m_t.map(m_model.record(first->id).box);
+        if (!inside && !reachesClip(d, reach))
+            continue;
+        const QPoint centre = pixelOf(d.center());
+        if (m_mask.testAndSet(centre.x() + x0, centre.y() + y0))
+            continue;
+        if constexpr (S == Shape::Dot)
+            m_nodes.addDot(centre);
+        else if constexpr (S == Shape::Square)
+            m_nodes.addSquare(d);
+        else
+            m_nodes.addFull(d);
+    }
+}
+
 /// Whether a node looks like the ones drawn last, read straight from its record: the million
 /// nodes of a track all do.
 bool DiagramRenderer::hasCurrentLook(const DiagramRecord &r) const {
-    return r.box.w == m_style.w && r.box.h == m_style.h && r.brushStyle == m_style.brushStyle &&
-           r.penStyle == m_style.penStyle && r.kind == m_style.kind &&
-           (r.hasBrush() ? r.brushColor : 0) == m_style.brush &&
-           (r.hasPen() ? r.penColor : 0) == m_style.pen && r.penWidth == m_style.penWidth;
+    return NodeStyle::of(r) == m_style;
 }
 
 void DiagramRenderer::startStyle(const NodeStyle &style, const QRectF &device) {
@@ -388,8 +492,7 @@ void DiagramRenderer::traceLine(const DiagramPolyline &line, const QRectF &guard
             continue;
         }
         trace.startChunk(m_t.map(p[line.chunkFirst(c)].x(), p[line.chunkFirst(c)].y()));
-        for (int i = line.chunkFirst(c) + 1, last = line.chunkLast(c); i <= last; ++i)
-            trace.add(m_t.map(p[i].x(), p[i].y()));
+        trace.addMapped(p, line.chunkFirst(c) + 1, line.chunkLast(c), m_t);
         trace.endChunk();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagram/DiagramLineRaster.h"
+#include "diagram/DiagramModel.h"
 #include "diagram/DiagramNodeRun.h"
 #include "diagram/DiagramOrderChunks.h"
 #include "diagram/DiagramPixelMask.h"
@@ -18,7 +19,6 @@
 namespace platform {
 
 class ChunkTrace;
-class DiagramModel;
 class DiagramPolyline;
 class PolylineWriter;
 
@@ -56,7 +56,15 @@ private:
     using Shape = DiagramNodeRun::Shape;
     using NodeStyle = DiagramNodeStyle;
 
+    using OrderEntry = DiagramModel::OrderEntry;
+
     void drawNode(const DiagramRecord &r);
+    void drawAlikeNodes(const OrderEntry *first, const OrderEntry *end, bool inside);
+    template <Shape S>
+    void addAlike(const OrderEntry *first, const OrderEntry *end, bool inside, double reach);
+    double nodeReach(const DiagramRecord &r) const;
+    bool reachesClip(const QRectF &device, double reach) const;
+    void useLookOf(const DiagramRecord &r, const QRectF &device);
     bool hasCurrentLook(const DiagramRecord &r) const;
     void startStyle(const NodeStyle &style, const QRectF &device);
     void flush();
