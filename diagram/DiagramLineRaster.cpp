@@ -26,6 +26,16 @@ constexpr std::size_t SegmentsPerBand =
 
 constexpr double HalfDiagonal = 0.70710678118654757; // of a pixel
 
+// std::floor and std::ceil are library calls on baseline x86-64, and rows take several each.
+int floorToInt(double v) {
+    const int i = static_cast<int>(v);
+    return i - (i > v);
+}
+int ceilToInt(double v) {
+    const int i = static_cast<int>(v);
+    return i + (i < v);
+}
+
 /// The part of a pixel on the inner side of an edge `s` from its centre, for an edge with unit
 /// normal n: a ramp with quadratic ends across the pixel's extent along n.
 double pixelArea(double s, double a, double b) {
@@ -143,6 +153,7 @@ DiagramLineRaster::DiagramLineRaster(const QRect &clip, double width)
       m_width(std::max(0, clip.width())), m_height(std::max(0, clip.height())) {
     m_fullReach = std::max(0.0, m_halfWidth - HalfDiagonal);
     m_tiled = m_fullReach >= TiledFullReach;
+    m_innerFirst = m_fullReach >= InnerSpanReach && !m_tiled;
     m_tilesWide = (m_width + Tile - 1) / Tile;
 }
 
@@ -191,9 +202,8 @@ void DiagramLineRaster::rasterize() {
     for (std::size_t i = 0; i < m_ends.size(); ++i) {
         const Ends &e = m_ends[i];
         const double top = std::min(e.ay, e.by) - m_reach, bottom = std::max(e.ay, e.by) + m_reach;
-        const int first = std::max(0, static_cast<int>(std::floor(top)) / rows);
-        const int last = std::min(static_cast<int>(bands.size()) - 1,
-                                  static_cast<int>(std::ceil(bottom)) / rows);
+        const int first = std::max(0, floorToInt(top) / rows);
+        const int last = std::min(static_cast<int>(bands.size()) - 1, ceilToInt(bottom) / rows);
         for (int b = first; b <= last; ++b)
             bands[b].segments.push_back(static_cast<int>(i));
     }
@@ -229,7 +239,8 @@ void DiagramLineRaster::rasterize(Band &band) {
     segments.reserve(band.segments.size());
     for (int i : band.segments) {
         const Ends &e = m_ends[static_cast<std::size_t>(i)];
-        segments.emplace_back(e.ax, e.ay, e.bx, e.by);
+        if (!m_front || !hidden(band, e))
+            segments.emplace_back(e.ax, e.ay, e.bx, e.by);
     }
     // What the thread touched is kept on its own stack: the bands lie side by side in memory,
     // and writing them row after row from several threads makes the cores fight over them.
@@ -238,6 +249,11 @@ void DiagramLineRaster::rasterize(Band &band) {
     if (m_tiled)
         for (const Segment &s : segments)
             fillTiles(own, s);
+    // The full parts of every row come first: where segments overlap, as the discs of a dense
+    // track do, the edges of one mostly fall into the full part of another and are passed over.
+    if (m_innerFirst)
+        for (const Segment &s : segments)
+            fillInner(own, s);
     for (const Segment &s : segments)
         cover(own, s);
     band.left = own.left;
@@ -246,12 +262,29 @@ void DiagramLineRaster::rasterize(Band &band) {
     band.bottom = own.bottom;
 }
 
+/// Whether the pixels of the band that the segment may reach all have full coverage already, so
+/// that it cannot change them: a line under opaque discs is mostly hidden. Looks at the box
+/// around the segment, which holds every pixel within its reach.
+bool DiagramLineRaster::hidden(const Band &band, const Ends &e) const {
+    const int from = std::max(band.from, ceilToInt(std::min(e.ay, e.by) - m_reach - 0.5));
+    const int to = std::min(band.to, floorToInt(std::max(e.ay, e.by) + m_reach - 0.5));
+    const int first = std::max(0, ceilToInt(std::min(e.ax, e.bx) - m_reach - 0.5));
+    const int last = std::min(m_width - 1, floorToInt(std::max(e.ax, e.bx) + m_reach - 0.5));
+    for (int row = from; row <= to; ++row) {
+        const quint8 *line = m_coverage.data() + static_cast<std::size_t>(row) * m_width;
+        for (int x = first; x <= last; ++x)
+            if (line[x] != 255)
+                return false;
+    }
+    return true;
+}
+
 int DiagramLineRaster::firstRow(const Band &band, const Segment &s, double reach) const {
-    return std::max(band.from, static_cast<int>(std::ceil(std::min(s.ay, s.by) - reach - 0.5)));
+    return std::max(band.from, ceilToInt(std::min(s.ay, s.by) - reach - 0.5));
 }
 
 int DiagramLineRaster::lastRow(const Band &band, const Segment &s, double reach) const {
-    return std::min(band.to, static_cast<int>(std::floor(std::max(s.ay, s.by) + reach - 0.5)));
+    return std::min(band.to, floorToInt(std::max(s.ay, s.by) + reach - 0.5));
 }
 
 /// Fills the tiles whose pixel centres all lie within the full reach of the segment. The
@@ -267,7 +300,7 @@ void DiagramLineRaster::fillTiles(Band &band, const Segment &s) {
             continue;
         const double lo = std::max(lo1, lo2), hi = std::min(hi1, hi2);
         // Tiles with x0 + 0.5 >= lo and x1 - 0.5 <= hi.
-        const int first = std::max(0, static_cast<int>(std::ceil((lo - 0.5) / Tile)));
+        const int first = std::max(0, ceilToInt((lo - 0.5) / Tile));
         for (int tx = first; tx < m_tilesWide; ++tx) {
             const int x0 = tx * Tile, x1 = std::min(m_width, x0 + Tile);
             if (x1 - 0.5 > hi)
@@ -293,8 +326,8 @@ bool DiagramLineRaster::coveredTileRow(const Segment &s, int ty) const {
     double lo, hi;
     if (!s.span(ty * Tile + Tile / 2.0, m_reach + Tile / 2.0, lo, hi))
         return true;
-    const int first = std::max(0, static_cast<int>(std::floor((lo - 0.5) / Tile)));
-    const int last = std::min(m_tilesWide - 1, static_cast<int>(std::floor((hi - 0.5) / Tile)));
+    const int first = std::max(0, floorToInt((lo - 0.5) / Tile));
+    const int last = std::min(m_tilesWide - 1, floorToInt((hi - 0.5) / Tile));
     const quint8 *tiles = m_fullTiles.data() + static_cast<std::size_t>(ty) * m_tilesWide;
     for (int tx = first; tx <= last; ++tx)
         if (!tiles[tx])
@@ -313,25 +346,48 @@ void DiagramLineRaster::cover(Band &band, const Segment &s) {
     }
 }
 
+/// The pixels of the row through `yc` whose centres lie within `reach` of the segment, if any.
+Q_ALWAYS_INLINE bool DiagramLineRaster::rowSpan(const Segment &s, double yc, double reach,
+                                                int &first, int &last) const {
+    double lo, hi;
+    if (s.point) { // a disc: what span() gives it, without the work for segments
+        const double dy = yc - s.ay, h2 = reach * reach - dy * dy;
+        if (h2 < 0)
+            return false;
+        const double h = std::sqrt(h2);
+        lo = s.ax - h;
+        hi = s.ax + h;
+    } else if (!s.span(yc, reach, lo, hi)) {
+        return false;
+    }
+    first = std::max(0, ceilToInt(lo - 0.5));
+    last = std::min(m_width - 1, floorToInt(hi - 0.5));
+    return first <= last;
+}
+
+/// Gives full coverage to the pixels of each row within the full reach of the segment.
+void DiagramLineRaster::fillInner(const Band &band, const Segment &s) {
+    const int from = firstRow(band, s, m_fullReach), to = lastRow(band, s, m_fullReach);
+    for (int row = from; row <= to; ++row) {
+        int first, last;
+        if (!rowSpan(s, row + 0.5, m_fullReach, first, last))
+            continue;
+        std::memset(m_coverage.data() + static_cast<std::size_t>(row) * m_width + first, 255,
+                    last - first + 1);
+    }
+}
+
 void DiagramLineRaster::coverRow(Band &band, const Segment &s, int row) {
     const double yc = row + 0.5;
-    double lo, hi;
-    if (!s.span(yc, m_reach, lo, hi))
-        return;
-    // Pixels whose centre x + 0.5 lies within [lo, hi]; those within the inner span are fully
-    // covered, the others are on the anti-aliased edge.
-    const int first = std::max(0, static_cast<int>(std::ceil(lo - 0.5)));
-    const int last = std::min(m_width - 1, static_cast<int>(std::floor(hi - 0.5)));
-    if (first > last)
+    // Pixels within the inner span are fully covered, the others are on the anti-aliased edge.
+    int first, last;
+    if (!rowSpan(s, yc, m_reach, first, last))
         return;
     quint8 *line = m_coverage.data() + static_cast<std::size_t>(row) * m_width;
-    int innerFirst = last + 1, innerLast = last;
-    double innerLo, innerHi;
-    if (m_fullReach >= InnerSpanReach && s.span(yc, m_fullReach, innerLo, innerHi)) {
-        innerFirst = std::max(first, static_cast<int>(std::ceil(innerLo - 0.5)));
-        innerLast = std::min(last, static_cast<int>(std::floor(innerHi - 0.5)));
-    }
-    if (innerFirst <= innerLast) {
+    int innerFirst, innerLast;
+    // Where the inner span was filled before, its pixels are passed over as fully covered ones.
+    if (!m_innerFirst && m_fullReach >= InnerSpanReach &&
+        rowSpan(s, yc, m_fullReach, innerFirst, innerLast)) {
         std::memset(line + innerFirst, 255, innerLast - innerFirst + 1);
         coverEdge(s, line, yc, first, innerFirst - 1);
         coverEdge(s, line, yc, innerLast + 1, last);

@@ -64,9 +64,12 @@ private:
     void rasterize(Band &band);
     int firstRow(const Band &band, const Segment &s, double reach) const;
     int lastRow(const Band &band, const Segment &s, double reach) const;
+    bool hidden(const Band &band, const Ends &e) const;
     void fillTiles(Band &band, const Segment &s);
     bool coveredTileRow(const Segment &s, int tileRow) const;
     void cover(Band &band, const Segment &s);
+    void fillInner(const Band &band, const Segment &s);
+    bool rowSpan(const Segment &s, double yc, double reach, int &first, int &last) const;
     void coverRow(Band &band, const Segment &s, int row);
     void coverEdge(const Segment &s, quint8 *line, double yc, int first, int last) const;
 
@@ -79,6 +82,9 @@ private:
     double m_fullReach; // and those at most this far full coverage
     int m_width, m_height;
     bool m_tiled; // wide lines skip tiles known to be fully covered
+    // Lines less wide fill the full parts of all rows first, so that the edges of a segment
+    // falling into the full part of another are passed over: the discs of a dense track.
+    bool m_innerFirst;
     int m_tilesWide = 0;
     std::vector<Ends> m_ends; // added, not yet rasterized
     // Written by the bands' threads, each in its own rows.
