@@ -112,6 +112,40 @@ TEST(DiagramLineRaster, EveryPixelHasTheCoverageOfItsNearestSegment) {
     }
 }
 
+// The discs of a track drawn as one union: many overlapping ones, narrow, wide enough for full
+// parts, and wide enough for covered tiles, some reaching over the clip's edges.
+TEST(DiagramLineRaster, EveryPixelOfOverlappingDiscsHasTheCoverageOfTheNearest) {
+    const std::vector<QPointF> centres = randomWalk(1500, 2, 4);
+    for (const double width : {3.4, 6.8, 27.2}) {
+        DiagramLineRaster raster(Clip, width);
+        for (const QPointF &c : centres) {
+            const QPointF disc[2] = {c, c};
+            raster.addPolyline(disc, 2);
+        }
+        int worst = 0;
+        QPoint where;
+        for (int y = 0; y < Clip.height(); ++y)
+            for (int x = 0; x < Clip.width(); ++x) {
+                const QPointF pixel(Clip.x() + x + 0.5, Clip.y() + y + 0.5);
+                double best = 0;
+                for (const QPointF &c : centres) {
+                    const QPointF off = pixel - c;
+                    const double d = std::hypot(off.x(), off.y());
+                    if (d < width)
+                        best =
+                            std::max(best, DiagramLineRaster::stripCoverage(
+                                               width / 2, d, d > 1e-9 ? off / d : QPointF(0, 1)));
+                }
+                const int off = std::abs(raster.coverage(x, y) - int(best * 255 + 0.5));
+                if (off > worst) {
+                    worst = off;
+                    where = {x, y};
+                }
+            }
+        EXPECT_LE(worst, 1) << width << " px at " << where.x() << ", " << where.y();
+    }
+}
+
 QImage drawn(const std::function<void(QPainter &)> &draw) {
     QImage image(Clip.x() + Clip.width(), Clip.y() + Clip.height(), QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -112,3 +112,53 @@ TEST(DiagramOrderChunks, ANodeThatDrewNothingDrawsOnceFilled) {
     node(fresh, 1500)->setBrushStyle(Qt::SolidPattern);
     EXPECT_EQ(after, picture(fresh));
 }
+
+// Chunks whose nodes all look alike are drawn without looking at each node's look; they must
+// draw as nodes of mixed chunks do (here with a hidden node in every chunk): the same pixels
+// for nodes drawn as dots, squares and discs, with chunks inside the view and cut by its edges,
+// and after one node of a chunk took another look.
+TEST(DiagramOrderChunks, ChunksOfAlikeNodesDrawAsNodeByNode) {
+    const struct Case {
+        const char *name;
+        int size;       // diagram units
+        double zoom;    // percent
+        QPointF scroll; // diagram point at the view's middle
+        int redFrom;    // nodes from this one on are red: a chunk of another look
+        int recoloured; // a node given another colour after a drawing, or -1
+    } cases[] = {
+        {"dots", 1, 100, {150, 100}, 3000, -1},
+        {"squares", 2, 150, {150, 100}, 3000, -1},
+        {"discs", 6, 200, {150, 100}, 3000, -1},
+        {"discs cut by the edges", 6, 300, {70, 40}, 3000, -1},
+        {"discs of two looks", 6, 200, {150, 100}, 6 * platform::DiagramOrderChunks::Entries, -1},
+        {"a disc recoloured", 6, 200, {150, 100}, 3000, 1234},
+    };
+    for (const Case &c : cases) {
+        const auto build = [&c](Diagram &d, bool mixed) {
+            d.resize(300, 200);
+            d.setMinNodeSize(1);
+            d.setZoom(c.zoom);
+            d.scrollTo(c.scroll);
+            for (int i = 0; i < 3000; ++i) {
+                auto *n = d.create<EllipticNode>();
+                // A dense walk to and fro, several nodes to a pixel.
+                const int x = 20 + (i / 100 % 2 ? 99 - i % 100 : i % 100) * 2, y = 20 + i / 20;
+                n->setBounds(x, y, c.size, c.size);
+                n->setBrushColor(i < c.redFrom ? Qt::darkBlue : Qt::red);
+                n->setPenStyle(Qt::NoPen);
+                if (mixed && i % 200 == 100)
+                    d.create<EllipticNode>()->setVisible(false);
+            }
+        };
+        Diagram alike, mixed;
+        build(alike, false);
+        build(mixed, true);
+        if (c.recoloured >= 0) {
+            picture(alike);
+            node(alike, c.recoloured)->setBrushColor(Qt::red);
+            // The same node in the mixed diagram, after the hidden ones created before it.
+            node(mixed, c.recoloured + (c.recoloured + 99) / 200)->setBrushColor(Qt::red);
+        }
+        EXPECT_EQ(picture(alike), picture(mixed)) << c.name;
+    }
+}
