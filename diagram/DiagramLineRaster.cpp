@@ -264,12 +264,16 @@ void DiagramLineRaster::rasterize(Band &band) {
 
 /// Whether the pixels of the band that the segment may reach all have full coverage already, so
 /// that it cannot change them: a line under opaque discs is mostly hidden. Looks at the box
-/// around the segment, which holds every pixel within its reach.
+/// around the segment, which holds every pixel within its reach, unless it is large: the
+/// segments of a deep zoom go faster through the tiles.
 bool DiagramLineRaster::hidden(const Band &band, const Ends &e) const {
+    constexpr int LargeBox = 1024; // pixels
     const int from = std::max(band.from, ceilToInt(std::min(e.ay, e.by) - m_reach - 0.5));
     const int to = std::min(band.to, floorToInt(std::max(e.ay, e.by) + m_reach - 0.5));
     const int first = std::max(0, ceilToInt(std::min(e.ax, e.bx) - m_reach - 0.5));
     const int last = std::min(m_width - 1, floorToInt(std::max(e.ax, e.bx) + m_reach - 0.5));
+    if (qint64(to - from + 1) * (last - first + 1) > LargeBox)
+        return false;
     for (int row = from; row <= to; ++row) {
         const quint8 *line = m_coverage.data() + static_cast<std::size_t>(row) * m_width;
         for (int x = first; x <= last; ++x)
