@@ -182,6 +182,35 @@ int DiagramLineRaster::coverage(int x, int y) {
     return m_coverage[static_cast<std::size_t>(y) * m_width + x];
 }
 
+bool DiagramLineRaster::coversFully(const QRectF &area) {
+    constexpr qint64 LargeArea = 1 << 16; // pixels
+    rasterize();
+    if (m_coverage.empty())
+        return false;
+    // Far-away coordinates do not fit an int.
+    const auto column = [&](double x) {
+        return floorToInt(std::clamp(x - m_clip.x(), -1.0, double(m_width)));
+    };
+    const auto row = [&](double y) {
+        return floorToInt(std::clamp(y - m_clip.y(), -1.0, double(m_height)));
+    };
+    const int first = std::max(0, column(area.left())),
+              last = std::min(m_width - 1, column(area.right()));
+    const int top = std::max(0, row(area.top())),
+              bottom = std::min(m_height - 1, row(area.bottom()));
+    if (first > last || top > bottom)
+        return true;
+    if (qint64(last - first + 1) * (bottom - top + 1) > LargeArea)
+        return false;
+    for (int y = top; y <= bottom; ++y) {
+        const quint8 *line = m_coverage.data() + static_cast<std::size_t>(y) * m_width;
+        for (int x = first; x <= last; ++x)
+            if (line[x] != 255)
+                return false;
+    }
+    return true;
+}
+
 /// Rasterizes what was added in horizontal bands, side by side on several threads when there
 /// is much of it: each band owns its rows of the maps, and a pixel's coverage does not depend
 /// on the order in which segments reach it.

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 
 #include <climits>
 #include <vector>
@@ -41,6 +42,11 @@ public:
 
     /// The coverage of a pixel of the clip, 0 ... 255 (for tests).
     int coverage(int x, int y);
+    /// Whether every pixel of the clip that `area` (device units) touches is fully covered;
+    /// false for large areas, which it does not look at.
+    bool coversFully(const QRectF &area);
+    /// Pixel centres nearer than this to the line get some coverage.
+    double reach() const { return m_reach; }
 
     /// The part of a pixel covered by a straight strip of half width `halfWidth` whose middle
     /// lies `distance` from the pixel's centre, in the direction of the unit vector `normal`.

@@ -90,7 +90,8 @@ void DiagramNodeRun::applyLook(const Look &look) {
     }
 }
 
-int DiagramNodeRun::draw(DiagramLineRaster *behind, const QColor &behindColor) {
+int DiagramNodeRun::draw(DiagramLineRaster *behind, const QColor &behindColor,
+                         const std::function<void(DiagramLineRaster *front)> &finishBehind) {
     m_hidden.assign(m_rects.size(), 0);
     const int left = m_culling && cullingWorks() && !rasterCheaperThanCulling() ? cull() : 0;
     std::unique_ptr<DiagramLineRaster> front;
@@ -99,6 +100,8 @@ int DiagramNodeRun::draw(DiagramLineRaster *behind, const QColor &behindColor) {
             front = discRaster(m_batches.front());
             behind->hideUnder(*front);
         }
+        if (finishBehind)
+            finishBehind(front.get());
         behind->paint(m_painter, behindColor);
     }
     int applied = -1;

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,7 +66,10 @@ public:
     /// Draws and forgets what was added; returns how many nodes it left out. A raster `behind`
     /// (a line just behind the nodes) is painted first, in `behindColor`; where discs that go
     /// to the raster right in front of it cover pixels fully, it is spared working them out.
-    int draw(DiagramLineRaster *behind = nullptr, const QColor &behindColor = {});
+    /// `finishBehind` is called with the raster of the discs in front (or null) before `behind`
+    /// is painted.
+    int draw(DiagramLineRaster *behind = nullptr, const QColor &behindColor = {},
+             const std::function<void(DiagramLineRaster *front)> &finishBehind = {});
 
 private:
     struct Look {

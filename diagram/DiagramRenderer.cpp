@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #ifdef __SSE2__
@@ -284,6 +285,8 @@ private:
     bool m_open = false;
 };
 
+DiagramRenderer::~DiagramRenderer() = default;
+
 DiagramRenderer::DiagramRenderer(const DiagramModel &model, const DiagramTransform &transform,
                                  QPainter &painter, const QRect &clip, DiagramPixelMask &mask)
     : m_model(model), m_t(transform), m_painter(painter), m_clip(clip), m_mask(mask),
@@ -430,8 +433,11 @@ void DiagramRenderer::startStyle(const NodeStyle &style, const QRectF &device) {
 }
 
 void DiagramRenderer::flush() {
-    m_nodes.draw(m_line.get(), m_lineColor);
+    m_nodes.draw(m_line.get(), m_lineColor,
+                 [this](DiagramLineRaster *front) { finishLine(front); });
     m_line.reset();
+    m_lineTrace.reset();
+    m_restOfTrace = {};
 }
 
 void DiagramRenderer::drawLink(quint32 id, const DiagramRecord &r, const DiagramPolyline &line) {
@@ -451,18 +457,20 @@ void DiagramRenderer::drawLink(quint32 id, const DiagramRecord &r, const Diagram
     const bool rasterable =
         r.penStyle == Qt::SolidLine && width > 1 && DiagramLineRaster::suits(m_painter);
     const Choice kept = keptChoice(id);
-    ChunkTrace trace;
+    auto trace = std::make_unique<ChunkTrace>();
     if (rasterable && kept != Choice::Stroke) {
-        traceLine(line, guard, trace);
-        if (kept == Choice::Raster || trace.vertices() > m_longLineLimit)
-            return raster(id, trace, width, pen.color());
+        // As far as the choice needs: the rest waits until the nodes in front are known.
+        const int next =
+            kept == Choice::Raster ? 0 : traceLine(line, guard, *trace, 0, m_longLineLimit);
+        if (kept == Choice::Raster || trace->vertices() > m_longLineLimit)
+            return raster(id, std::move(trace), width, pen.color(), {&line, guard, next});
     }
     PolylineWriter writer(m_painter, guard, m_longLineLimit);
     strokeLine(line, guard, writer);
     // Wide lines of fewer vertices are slow to stroke as well.
     if (rasterable && kept == Choice::Decide &&
         writer.keptVertices() * width > WideLineFactor * static_cast<double>(m_longLineLimit))
-        return raster(id, trace, width, pen.color());
+        return raster(id, std::move(trace), width, pen.color(), {});
     writer.draw();
 }
 
@@ -483,18 +491,27 @@ bool DiagramRenderer::chunkReaches(const DiagramPolyline &line, int chunk,
     return !(b.right() < g1.x() || b.x > g2.x() || b.bottom() < g1.y() || b.y > g2.y());
 }
 
-void DiagramRenderer::traceLine(const DiagramPolyline &line, const QRectF &guard,
-                                ChunkTrace &trace) const {
+/// Traces the chunks from `from` on until the trace holds more than `enough` vertices; returns
+/// the chunk to go on with. Chunks whose pixels a raster `front` covers fully are passed over:
+/// none of their segments would show.
+int DiagramRenderer::traceLine(const DiagramPolyline &line, const QRectF &guard, ChunkTrace &trace,
+                               int from, int enough, DiagramLineRaster *front, double reach) const {
     const QPoint *p = line.points().data();
-    for (int c = 0, chunks = line.chunkCount(); c < chunks; ++c) {
-        if (!chunkReaches(line, c, guard)) {
+    const int chunks = line.chunkCount();
+    for (int c = from; c < chunks; ++c) {
+        if (!chunkReaches(line, c, guard) ||
+            (front && front->coversFully(
+                          m_t.map(line.chunkBox(c)).adjusted(-reach, -reach, reach, reach)))) {
             trace.breakRun();
             continue;
         }
         trace.startChunk(m_t.map(p[line.chunkFirst(c)].x(), p[line.chunkFirst(c)].y()));
         trace.addMapped(p, line.chunkFirst(c) + 1, line.chunkLast(c), m_t);
         trace.endChunk();
+        if (trace.vertices() > enough)
+            return c + 1;
     }
+    return chunks;
 }
 
 void DiagramRenderer::strokeLine(const DiagramPolyline &line, const QRectF &guard,
@@ -515,11 +532,27 @@ void DiagramRenderer::strokeLine(const DiagramPolyline &line, const QRectF &guar
     }
 }
 
-void DiagramRenderer::raster(quint32 id, ChunkTrace &trace, double width, const QColor &color) {
+void DiagramRenderer::raster(quint32 id, std::unique_ptr<ChunkTrace> trace, double width,
+                             const QColor &color, const RestOfTrace &rest) {
     m_rasteredLinks.push_back(id);
     m_line = std::make_unique<DiagramLineRaster>(m_clip, width);
-    trace.feed(*m_line);
+    m_lineTrace = std::move(trace);
+    m_restOfTrace = rest;
     m_lineColor = color;
+}
+
+/// Traces what is left of the rastered line, now that the raster of the nodes in front of it,
+/// if any, is known, and hands it to the line's raster.
+void DiagramRenderer::finishLine(DiagramLineRaster *front) {
+    if (!m_line)
+        return;
+    if (m_restOfTrace.line) {
+        // A pixel more than the line reaches, against rounding.
+        const double reach = m_line->reach() + 1;
+        traceLine(*m_restOfTrace.line, m_restOfTrace.guard, *m_lineTrace, m_restOfTrace.next,
+                  std::numeric_limits<int>::max(), front, reach);
+    }
+    m_lineTrace->feed(*m_line);
 }
 
 void DiagramRenderer::drawHandles() {

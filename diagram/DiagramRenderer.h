@@ -30,6 +30,7 @@ class DiagramRenderer {
 public:
     DiagramRenderer(const DiagramModel &model, const DiagramTransform &transform, QPainter &painter,
                     const QRect &clip, DiagramPixelMask &mask);
+    ~DiagramRenderer();
     void draw();
 
     /// Grid lines every 8 diagram units, or a power-of-two multiple so they stay 8 pixels apart.
@@ -72,9 +73,18 @@ private:
     void drawLink(quint32 id, const DiagramRecord &r, const DiagramPolyline &line);
     Choice keptChoice(quint32 id) const;
     bool chunkReaches(const DiagramPolyline &line, int chunk, const QRectF &guard) const;
-    void traceLine(const DiagramPolyline &line, const QRectF &guard, ChunkTrace &trace) const;
+    int traceLine(const DiagramPolyline &line, const QRectF &guard, ChunkTrace &trace, int from,
+                  int enough, DiagramLineRaster *front = nullptr, double reach = 0) const;
     void strokeLine(const DiagramPolyline &line, const QRectF &guard, PolylineWriter &writer) const;
-    void raster(quint32 id, ChunkTrace &trace, double width, const QColor &color);
+    /// The chunks of a rastered line still to be traced, from `next` on.
+    struct RestOfTrace {
+        const DiagramPolyline *line = nullptr;
+        QRectF guard;
+        int next = 0;
+    };
+    void raster(quint32 id, std::unique_ptr<ChunkTrace> trace, double width, const QColor &color,
+                const RestOfTrace &rest);
+    void finishLine(DiagramLineRaster *front);
     void drawHandles();
     double penPixels(const DiagramRecord &r) const;
 
@@ -94,6 +104,8 @@ private:
     DiagramNodeRun m_nodes;
     // A rastered line waits to be painted until the nodes in front of it are known.
     std::unique_ptr<DiagramLineRaster> m_line;
+    std::unique_ptr<ChunkTrace> m_lineTrace;
+    RestOfTrace m_restOfTrace;
     QColor m_lineColor;
 };
 
