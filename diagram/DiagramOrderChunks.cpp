@@ -21,7 +21,7 @@ void DiagramOrderChunks::update(const DiagramModel &model) {
                 std::numeric_limits<int>::min(),
                 0,
                 false,
-                false};
+                Chunk::Alike::Unknown};
         const std::size_t last = std::min(order.size(), first + Entries);
         for (std::size_t i = first; i < last; ++i) {
             const DiagramRecord &r = model.record(order[i].id);
@@ -37,11 +37,21 @@ void DiagramOrderChunks::update(const DiagramModel &model) {
             c.y2 = std::max(c.y2, r.box.bottom());
             c.pen = std::max(c.pen, r.penWidth);
         }
-        c.alike = !c.link && alike(model, first, last);
         m_chunks.push_back(c);
     }
     m_entries = order.size();
     m_valid = true;
+}
+
+bool DiagramOrderChunks::alike(int index, const DiagramModel &model) {
+    Chunk &c = m_chunks[static_cast<std::size_t>(index)];
+    if (c.alike == Chunk::Alike::Unknown) {
+        const std::size_t first = static_cast<std::size_t>(index) * Entries;
+        const bool yes =
+            !c.link && alike(model, first, std::min(model.order().size(), first + Entries));
+        c.alike = yes ? Chunk::Alike::Yes : Chunk::Alike::No;
+    }
+    return c.alike == Chunk::Alike::Yes;
 }
 
 bool DiagramOrderChunks::alike(const DiagramModel &model, std::size_t first, std::size_t last) {

@@ -30,15 +30,16 @@ public:
     /// Whether every box of chunk c lies inside `clip` under `t`, a pixel from its edges.
     bool inside(int c, const DiagramTransform &t, const QRect &clip) const;
     /// Whether every entry of chunk c is a current, visible node that draws something, all
-    /// with the look of the first: a drawing then needs to look at the look only once.
-    bool alike(int c) const { return m_chunks[static_cast<std::size_t>(c)].alike; }
+    /// with the look of the first: a drawing then needs to look at the look only once. Found
+    /// out when first asked, as most chunks of a deep zoom are never drawn.
+    bool alike(int c, const DiagramModel &model);
 
 private:
     struct Chunk {
         int x1, y1, x2, y2; // the union of the boxes of the nodes that draw
         quint16 pen;        // the widest pen
         bool link;          // holds a link, which it does not bound
-        bool alike;
+        enum class Alike : quint8 { Unknown, Yes, No } alike;
     };
     static bool alike(const DiagramModel &model, std::size_t first, std::size_t last);
     std::vector<Chunk> m_chunks;

@@ -307,7 +307,7 @@ void DiagramRenderer::draw() {
         const std::size_t end = std::min(order.size(), first + chunk);
         if (m_chunks && m_chunks->outside(static_cast<int>(c), m_t, m_clip))
             continue;
-        if (m_chunks && m_chunks->alike(static_cast<int>(c))) {
+        if (m_chunks && m_chunks->alike(static_cast<int>(c), m_model)) {
             drawAlikeNodes(&order[first], &order[first] + (end - first),
                            m_chunks->inside(static_cast<int>(c), m_t, m_clip));
             continue;
