@@ -202,6 +202,11 @@ bool DiagramLineRaster::coversFully(const QRectF &area) {
         return true;
     if (qint64(last - first + 1) * (bottom - top + 1) > LargeArea)
         return false;
+    return fullRect(first, last, top, bottom);
+}
+
+/// Whether the pixels of columns first ... last in rows top ... bottom all have full coverage.
+bool DiagramLineRaster::fullRect(int first, int last, int top, int bottom) const {
     for (int y = top; y <= bottom; ++y) {
         const quint8 *line = m_coverage.data() + static_cast<std::size_t>(y) * m_width;
         for (int x = first; x <= last; ++x)
@@ -303,13 +308,7 @@ bool DiagramLineRaster::hidden(const Band &band, const Ends &e) const {
     const int last = std::min(m_width - 1, floorToInt(std::max(e.ax, e.bx) + m_reach - 0.5));
     if (qint64(to - from + 1) * (last - first + 1) > LargeBox)
         return false;
-    for (int row = from; row <= to; ++row) {
-        const quint8 *line = m_coverage.data() + static_cast<std::size_t>(row) * m_width;
-        for (int x = first; x <= last; ++x)
-            if (line[x] != 255)
-                return false;
-    }
-    return true;
+    return fullRect(first, last, from, to);
 }
 
 int DiagramLineRaster::firstRow(const Band &band, const Segment &s, double reach) const {

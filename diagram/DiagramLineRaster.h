@@ -70,6 +70,7 @@ private:
     void rasterize(Band &band);
     int firstRow(const Band &band, const Segment &s, double reach) const;
     int lastRow(const Band &band, const Segment &s, double reach) const;
+    bool fullRect(int first, int last, int top, int bottom) const;
     bool hidden(const Band &band, const Ends &e) const;
     void fillTiles(Band &band, const Segment &s);
     bool coveredTileRow(const Segment &s, int tileRow) const;
