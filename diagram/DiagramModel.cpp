@@ -1,6 +1,7 @@
 #include "diagram/DiagramModel.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace platform {
 
@@ -23,6 +24,7 @@ void DiagramModel::clear() {
     m_pools.clear(); // frees the objects
     m_shared.clear();
     m_records.clear();
+    m_looks.clear();
     m_objects.clear();
     m_order.clear();
     m_staleEntries = 0;
@@ -203,43 +205,64 @@ void DiagramModel::setOptions(quint32 id, DiagramOptions options) {
     r.flags = static_cast<quint8>((r.flags & ~mask) | (bits & mask));
 }
 
+template <class Change> bool DiagramModel::changeLook(quint32 id, Change change) {
+    DiagramLook look = m_looks[m_records[id].look];
+    change(look);
+    if (look == m_looks[m_records[id].look])
+        return false;
+    if (m_looks.full())
+        renumberLooks();
+    m_records[id].look = m_looks.positionOf(look);
+    return true;
+}
+
+// Drops the looks no object has any more. A diagram whose objects really show more looks than
+// the table holds is refused.
+void DiagramModel::renumberLooks() {
+    std::vector<bool> used(m_looks.size(), false);
+    for (const DiagramRecord &r : m_records)
+        used[r.look] = true;
+    const std::vector<quint16> moved = m_looks.renumber(used);
+    for (DiagramRecord &r : m_records)
+        r.look = moved[r.look];
+    if (m_looks.full())
+        throw std::length_error("a diagram shows at most 65536 different pens and brushes");
+}
+
 void DiagramModel::setPenColor(quint32 id, QRgb color) {
-    if (m_records[id].penColor != color) {
-        m_records[id].penColor = color;
+    if (changeLook(id, [color](DiagramLook &l) { l.penColor = color; }))
         styleChanged(id);
-    }
 }
 
 void DiagramModel::setPenWidth(quint32 id, int width) {
     const auto w = static_cast<quint16>(std::clamp(width, 0, 0xffff));
-    if (m_records[id].penWidth != w) {
-        // A wider pen reaches further: repaint with the wider of the two.
-        const DiagramBox before = m_records[id].box;
-        m_records[id].penWidth = std::max(w, m_records[id].penWidth);
-        m_observer->diagramChanged(id, Change::Style, before);
-        m_records[id].penWidth = w;
+    const quint16 old = look(id).penWidth;
+    if (!changeLook(id, [w](DiagramLook &l) { l.penWidth = w; }))
+        return;
+    // A wider pen reaches further: repaint with the wider of the two.
+    if (old > w) {
+        const quint16 now = m_records[id].look;
+        changeLook(id, [old](DiagramLook &l) { l.penWidth = old; });
+        m_observer->diagramChanged(id, Change::Style, m_records[id].box);
+        m_records[id].look = now;
+        return;
     }
+    m_observer->diagramChanged(id, Change::Style, m_records[id].box);
 }
 
 void DiagramModel::setPenStyle(quint32 id, Qt::PenStyle style) {
-    if (m_records[id].penStyle != style) {
-        m_records[id].penStyle = static_cast<quint8>(style);
+    if (changeLook(id, [style](DiagramLook &l) { l.penStyle = static_cast<quint8>(style); }))
         styleChanged(id);
-    }
 }
 
 void DiagramModel::setBrushColor(quint32 id, QRgb color) {
-    if (m_records[id].brushColor != color) {
-        m_records[id].brushColor = color;
+    if (changeLook(id, [color](DiagramLook &l) { l.brushColor = color; }))
         styleChanged(id);
-    }
 }
 
 void DiagramModel::setBrushStyle(quint32 id, Qt::BrushStyle style) {
-    if (m_records[id].brushStyle != style) {
-        m_records[id].brushStyle = static_cast<quint8>(style);
+    if (changeLook(id, [style](DiagramLook &l) { l.brushStyle = static_cast<quint8>(style); }))
         styleChanged(id);
-    }
 }
 
 void DiagramModel::setBox(quint32 id, DiagramBox box) {
@@ -306,7 +329,7 @@ DiagramObject *DiagramModel::hitTest(double x, double y, double pixel) const {
         if (!r.visible() || (best && r.z < best->z))
             continue;
         // Within the drawn line's half width plus one pixel.
-        const double tolerance = std::max(double(r.penWidth), pixel) / 2 + pixel;
+        const double tolerance = std::max(double(look(r).penWidth), pixel) / 2 + pixel;
         if (polyline(id).passesNear(x, y, tolerance)) {
             best = &r;
             bestId = id;

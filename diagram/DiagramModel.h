@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagram/DiagramIndex.h"
+#include "diagram/DiagramLooks.h"
 #include "diagram/DiagramObjectRuns.h"
 #include "diagram/DiagramObjects.h"
 #include "diagram/DiagramPool.h"
@@ -53,6 +54,9 @@ public:
     Diagram *owner() const { return m_owner; }
     int count() const { return static_cast<int>(m_records.size()); }
     const DiagramRecord &record(quint32 id) const { return m_records[id]; }
+    /// How an object is drawn: its pen and brush.
+    const DiagramLook &look(const DiagramRecord &r) const { return m_looks[r.look]; }
+    const DiagramLook &look(quint32 id) const { return look(m_records[id]); }
     DiagramObject *object(quint32 id) const { return m_objects.at(id); }
     /// The object at a position of the drawing order, back to front.
     DiagramObject *objectInOrder(int position) const;
@@ -105,11 +109,16 @@ private:
     }
     void applyFrontRun() const;
     void styleChanged(quint32 id);
+    /// Gives the object the look that `change` makes of its look; false when that is the
+    /// look it has.
+    template <class Change> bool changeLook(quint32 id, Change change);
+    void renumberLooks();
     bool nodeContains(const DiagramRecord &r, double x, double y) const;
 
     Diagram *m_owner;
     DiagramModelObserver *m_observer;
     LargeVector<DiagramRecord> m_records;
+    DiagramLooks m_looks;
     DiagramObjectRuns m_objects;
     std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_pools;
     std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_shared;

@@ -50,32 +50,32 @@ void DiagramObject::setTag(int tag) {
 }
 
 QColor DiagramObject::penColor() const {
-    return QColor::fromRgba(m_model->record(m_id).penColor);
+    return QColor::fromRgba(m_model->look(m_id).penColor);
 }
 void DiagramObject::setPenColor(const QColor &color) {
     m_model->setPenColor(m_id, color.rgba());
 }
 int DiagramObject::penWidth() const {
-    return m_model->record(m_id).penWidth;
+    return m_model->look(m_id).penWidth;
 }
 void DiagramObject::setPenWidth(int width) {
     m_model->setPenWidth(m_id, width);
 }
 Qt::PenStyle DiagramObject::penStyle() const {
-    return static_cast<Qt::PenStyle>(m_model->record(m_id).penStyle);
+    return static_cast<Qt::PenStyle>(m_model->look(m_id).penStyle);
 }
 void DiagramObject::setPenStyle(Qt::PenStyle style) {
     m_model->setPenStyle(m_id, style);
 }
 
 QColor DiagramObject::brushColor() const {
-    return QColor::fromRgba(m_model->record(m_id).brushColor);
+    return QColor::fromRgba(m_model->look(m_id).brushColor);
 }
 void DiagramObject::setBrushColor(const QColor &color) {
     m_model->setBrushColor(m_id, color.rgba());
 }
 Qt::BrushStyle DiagramObject::brushStyle() const {
-    return static_cast<Qt::BrushStyle>(m_model->record(m_id).brushStyle);
+    return static_cast<Qt::BrushStyle>(m_model->look(m_id).brushStyle);
 }
 void DiagramObject::setBrushStyle(Qt::BrushStyle style) {
     m_model->setBrushStyle(m_id, style);

@@ -27,13 +27,14 @@ void DiagramOrderChunks::update(const DiagramModel &model) {
                 c.link = true;
                 continue;
             }
-            if (!r.visible() || (!r.hasPen() && !r.hasBrush()))
+            const DiagramLook &look = model.look(r);
+            if (!r.visible() || (!look.hasPen() && !look.hasBrush()))
                 continue; // draws nothing
             c.x1 = std::min(c.x1, r.box.x);
             c.y1 = std::min(c.y1, r.box.y);
             c.x2 = std::max(c.x2, r.box.right());
             c.y2 = std::max(c.y2, r.box.bottom());
-            c.pen = std::max(c.pen, r.penWidth);
+            c.pen = std::max(c.pen, look.penWidth);
         }
         m_chunks.push_back(c);
     }

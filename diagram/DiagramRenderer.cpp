@@ -276,11 +276,13 @@ void DiagramRenderer::draw() {
 }
 
 double DiagramRenderer::penPixels(const DiagramRecord &r) const {
-    return r.hasPen() ? std::max(1.0, r.penWidth * m_t.scale) : 0.0;
+    const DiagramLook &look = m_model.look(r);
+    return look.hasPen() ? std::max(1.0, look.penWidth * m_t.scale) : 0.0;
 }
 
 void DiagramRenderer::drawNode(const DiagramRecord &r) {
-    if (!r.hasPen() && !r.hasBrush())
+    const DiagramLook &look = m_model.look(r);
+    if (!look.hasPen() && !look.hasBrush())
         return;
     const QRectF d = m_t.map(r.box);
     const double m = penPixels(r) / 2 + 1;
@@ -288,8 +290,9 @@ void DiagramRenderer::drawNode(const DiagramRecord &r) {
         d.bottom() + m < m_clip.top() || d.top() - m > m_clip.y() + m_clip.height())
         return;
     if (!m_haveStyle || !hasCurrentLook(r))
-        startStyle(NodeStyle{r.kind, r.hasPen() ? r.penColor : 0, r.hasBrush() ? r.brushColor : 0,
-                             r.penWidth, r.penStyle, r.brushStyle, r.box.w, r.box.h},
+        startStyle(NodeStyle{r.kind, look.hasPen() ? look.penColor : 0,
+                             look.hasBrush() ? look.brushColor : 0, look.penWidth, look.penStyle,
+                             look.brushStyle, r.box.w, r.box.h},
                    d);
 
     const QPoint centre = pixelOf(d.center());
@@ -312,10 +315,11 @@ void DiagramRenderer::drawNode(const DiagramRecord &r) {
 /// Whether a node looks like the ones drawn last, read straight from its record: the million
 /// nodes of a track all do.
 bool DiagramRenderer::hasCurrentLook(const DiagramRecord &r) const {
-    return r.box.w == m_style.w && r.box.h == m_style.h && r.brushStyle == m_style.brushStyle &&
-           r.penStyle == m_style.penStyle && r.kind == m_style.kind &&
-           (r.hasBrush() ? r.brushColor : 0) == m_style.brush &&
-           (r.hasPen() ? r.penColor : 0) == m_style.pen && r.penWidth == m_style.penWidth;
+    const DiagramLook &look = m_model.look(r);
+    return r.box.w == m_style.w && r.box.h == m_style.h && look.brushStyle == m_style.brushStyle &&
+           look.penStyle == m_style.penStyle && r.kind == m_style.kind &&
+           (look.hasBrush() ? look.brushColor : 0) == m_style.brush &&
+           (look.hasPen() ? look.penColor : 0) == m_style.pen && look.penWidth == m_style.penWidth;
 }
 
 void DiagramRenderer::startStyle(const NodeStyle &style, const QRectF &device) {
@@ -331,10 +335,11 @@ void DiagramRenderer::flush() {
 }
 
 void DiagramRenderer::drawLink(quint32 id, const DiagramRecord &r, const DiagramPolyline &line) {
-    if (!r.hasPen() || line.size() < 2)
+    const DiagramLook &look = m_model.look(r);
+    if (!look.hasPen() || line.size() < 2)
         return;
     const double width = penPixels(r);
-    QPen pen(QColor::fromRgba(r.penColor), width, static_cast<Qt::PenStyle>(r.penStyle),
+    QPen pen(QColor::fromRgba(look.penColor), width, static_cast<Qt::PenStyle>(look.penStyle),
              Qt::RoundCap, Qt::RoundJoin);
     m_painter.setPen(pen);
     m_painter.setBrush(Qt::NoBrush);
@@ -345,7 +350,7 @@ void DiagramRenderer::drawLink(quint32 id, const DiagramRecord &r, const Diagram
     // The raster stands in for the stroke of long solid lines on screen and in pictures. Lines
     // of one pixel are drawn fast by the raster engine already, with its own lighter look.
     const bool rasterable =
-        r.penStyle == Qt::SolidLine && width > 1 && DiagramLineRaster::suits(m_painter);
+        look.penStyle == Qt::SolidLine && width > 1 && DiagramLineRaster::suits(m_painter);
     const Choice kept = keptChoice(id);
     ChunkTrace trace;
     if (rasterable && kept != Choice::Stroke) {
