@@ -28,7 +28,6 @@ void DiagramModel::clear() {
     m_objects.clear();
     m_order.clear();
     m_staleEntries = 0;
-    m_nextZ = 0;
     m_frontRun = false;
     m_links.clear();
     m_selection.clear();
@@ -62,8 +61,8 @@ void DiagramModel::registerObject(quint32 id, DiagramObject *object, std::size_t
     settleFrontRun();
     m_objects.append(id, object, size);
     DiagramRecord &r = m_records[id];
-    r.z = m_nextZ++;
-    m_order.push_back({id, r.z});
+    r.z = static_cast<quint32>(m_order.size());
+    m_order.push_back({id});
     if (r.isLink())
         m_links.push_back(id);
     else
@@ -79,34 +78,29 @@ DiagramObject *DiagramModel::objectInOrder(int position) const {
     return m_objects.at(m_order[static_cast<std::size_t>(position)].id);
 }
 
+// An object's stale entries stand before its current one, so the records of the entries kept
+// so far can take their new places as the walk goes.
 void DiagramModel::compactOrder() const {
+    auto &records = const_cast<LargeVector<DiagramRecord> &>(m_records);
     std::size_t kept = 0;
-    for (const OrderEntry &e : m_order)
-        if (isCurrent(e))
-            m_order[kept++] = e;
+    for (std::size_t i = 0; i < m_order.size(); ++i) {
+        if (!isCurrent(m_order[i]))
+            continue;
+        records[m_order[i].id].z = static_cast<quint32>(kept);
+        m_order[kept++] = m_order[i];
+    }
     m_order.resize(kept);
     m_staleEntries = 0;
-}
-
-void DiagramModel::renumberOrder() {
-    compactOrder();
-    for (std::size_t i = 0; i < m_order.size(); ++i) {
-        m_order[i].z = static_cast<quint32>(i);
-        m_records[m_order[i].id].z = static_cast<quint32>(i);
-    }
-    m_nextZ = static_cast<quint32>(m_order.size());
 }
 
 void DiagramModel::moveToFront(quint32 id) {
     if (m_order.back().id == id)
         return; // the last entry is always current
-    DiagramRecord &r = m_records[id];
-    r.z = m_nextZ++;
-    m_order.push_back({id, r.z});
-    // Stale entries never outnumber the objects, and renumbering keeps z below 2^32 however
-    // often objects come forward.
-    if (++m_staleEntries > m_records.size() || m_nextZ > 0x7fffffffu)
-        renumberOrder();
+    m_records[id].z = static_cast<quint32>(m_order.size());
+    m_order.push_back({id});
+    // Stale entries never outnumber the objects.
+    if (++m_staleEntries > m_records.size())
+        compactOrder();
 }
 
 std::size_t DiagramModel::currentFrom(std::size_t position) const {
@@ -144,12 +138,8 @@ void DiagramModel::applyFrontRun() const {
     m_order.resize(kept);
     std::rotate(m_order.begin() + static_cast<std::ptrdiff_t>(m_runFirst),
                 m_order.begin() + static_cast<std::ptrdiff_t>(runEnd), m_order.end());
-    for (std::size_t i = m_runFirst; i < m_order.size(); ++i) {
-        m_order[i].z = self->m_nextZ++;
-        self->m_records[m_order[i].id].z = m_order[i].z;
-    }
-    if (m_nextZ > 0x7fffffffu)
-        self->renumberOrder();
+    for (std::size_t i = m_runFirst; i < m_order.size(); ++i)
+        self->m_records[m_order[i].id].z = static_cast<quint32>(i);
 }
 
 void DiagramModel::bringToFront(quint32 id) {
@@ -164,12 +154,9 @@ void DiagramModel::bringToFront(quint32 id) {
     }
     if (m_order.back().id == id)
         return; // the last entry is always current
-    // The order is sorted by z: find the object's entry and start a run there.
-    const quint32 z = m_records[id].z;
-    const auto at = std::lower_bound(m_order.begin(), m_order.end(), z,
-                                     [](const OrderEntry &e, quint32 v) { return e.z < v; });
+    // The object's record says where its entry stands: a run starts there.
     m_frontRun = true;
-    m_runFirst = static_cast<std::size_t>(at - m_order.begin());
+    m_runFirst = m_records[id].z;
     m_runNext = m_runFirst + 1;
     m_observer->diagramChanged(id, Change::Order, m_records[id].box);
 }

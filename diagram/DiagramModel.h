@@ -33,7 +33,6 @@ class DiagramModel {
 public:
     struct OrderEntry {
         quint32 id;
-        quint32 z;
     };
 
     DiagramModel(Diagram *owner, DiagramModelObserver *observer);
@@ -65,7 +64,11 @@ public:
         settleFrontRun();
         return m_order;
     }
-    bool isCurrent(const OrderEntry &e) const { return m_records[e.id].z == e.z; }
+    /// For an entry of order(): an object's entry is current when it stands where its record
+    /// says.
+    bool isCurrent(const OrderEntry &e) const {
+        return m_records[e.id].z == static_cast<quint32>(&e - m_order.data());
+    }
     const std::vector<quint32> &links() const { return m_links; }
     const std::vector<quint32> &selection() const { return m_selection; }
     const DiagramPolyline &polyline(quint32 linkId) const;
@@ -100,7 +103,6 @@ private:
     void dropRecord(quint32 id);
     void registerObject(quint32 id, DiagramObject *object, std::size_t size);
     void compactOrder() const;
-    void renumberOrder();
     void moveToFront(quint32 id);
     std::size_t currentFrom(std::size_t position) const;
     void settleFrontRun() const {
@@ -124,7 +126,6 @@ private:
     std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_shared;
     mutable LargeVector<OrderEntry> m_order;
     mutable std::size_t m_staleEntries = 0;
-    quint32 m_nextZ = 0;
     // Objects brought to the front one after the other in the order they already have there
     // (a repaint of the track brings every node forward): the entries from m_runFirst up to
     // m_runNext. The order changes only when the run stops short of the front.
