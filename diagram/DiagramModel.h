@@ -148,7 +148,7 @@ template <class T> DiagramPool<T> &DiagramModel::pool() {
     for (auto &entry : m_pools)
         if (entry.first == type)
             return static_cast<DiagramPool<T> &>(*entry.second);
-    m_pools.emplace_back(type, std::make_unique<DiagramPool<T>>());
+    m_pools.emplace_back(type, std::make_unique<DiagramPool<T>>(this));
     return static_cast<DiagramPool<T> &>(*m_pools.back().second);
 }
 
