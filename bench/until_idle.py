@@ -5,7 +5,9 @@ Idle is the last moment its CPU time (all threads) grew before it stayed unchang
 --quiet seconds; the program is then ended. With a track, the program is run alone and with
 the track by turns, --runs times each, and the medians are printed: the bare start-up (time
 to idle, CPU, resident memory then, peak) and the whole load (time to idle minus the bare
-start-up's, peak).
+start-up's, peak). The program starts its browser engine, a child process, once the track's
+views are built: the load until then (time and peak just before the first child) is printed
+too.
 
     until_idle.py [--runs N] [--quiet S] [--label TEXT] PROGRAM [TRACK]
 """
@@ -34,12 +36,22 @@ def memory_kb(pid):
     return values.get("VmRSS", 0), values.get("VmHWM", 0)
 
 
+def has_children(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return bool(f.read().split())
+    except OSError:
+        return False
+
+
 def run_until_idle(command, quiet, timeout):
-    """(seconds to idle, CPU seconds, resident MB at idle, peak MB)"""
+    """(seconds to idle, CPU seconds, resident MB at idle, peak MB, seconds to the first child
+    or None, peak MB before it)"""
     start = time.monotonic()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     last_ticks, last_change = -1, start
     rss = peak = 0
+    child_at, child_peak = None, 0
     try:
         while True:
             time.sleep(0.005)
@@ -47,6 +59,8 @@ def run_until_idle(command, quiet, timeout):
             if process.poll() is not None:
                 raise RuntimeError(f"{command[0]} ended ({process.returncode})")
             ticks = cpu_ticks(process.pid)
+            if child_at is None and has_children(process.pid):
+                child_at, child_peak = now - start, peak
             rss, peak = memory_kb(process.pid)
             if ticks != last_ticks:
                 last_ticks, last_change = ticks, now
@@ -56,7 +70,8 @@ def run_until_idle(command, quiet, timeout):
         if process.poll() is None:
             process.send_signal(signal.SIGKILL)
             process.wait()
-    return (last_change - start, last_ticks / os.sysconf("SC_CLK_TCK"), rss / 1024, peak / 1024)
+    return (last_change - start, last_ticks / os.sysconf("SC_CLK_TCK"), rss / 1024, peak / 1024,
+            child_at, child_peak / 1024)
 
 
 def main():
@@ -81,12 +96,17 @@ def main():
     print(f"{args.label} start-up, no track: idle after {median(bare, 0):.3f} s, "
           f"cpu {median(bare, 1):.2f} s, memory {median(bare, 2):.0f} MB, "
           f"peak {median(bare, 3):.0f} MB (medians of {args.runs})")
+    if loaded and all(l[4] is not None for l in loaded):
+        built = [l[4] - b[0] for l, b in zip(loaded, bare)]
+        print(f"{args.label} load until the views are built (the browser engine starts): "
+              f"{statistics.median(built):.3f} s ({min(built):.3f}-{max(built):.3f}) after the "
+              f"start-up, peak {median(loaded, 5):.0f} MB (medians of {args.runs})")
     if loaded:
         whole = [l[0] - b[0] for l, b in zip(loaded, bare)]
         print(f"{args.label} whole load: {statistics.median(whole):.3f} s "
               f"({min(whole):.3f}-{max(whole):.3f}) after the start-up, idle after "
               f"{median(loaded, 0):.3f} s, cpu {median(loaded, 1):.2f} s, "
-              f"peak {median(loaded, 3):.0f} MB (medians of {args.runs})")
+              f"peak {median(loaded, 3):.0f} MB, with the engine (medians of {args.runs})")
     return 0
 
 
