@@ -25,6 +25,7 @@ void DiagramModel::clear() {
     m_shared.clear();
     m_records.clear();
     m_looks.clear();
+    m_lookSteps.fill(LookStep{});
     m_objects.clear();
     m_order.clear();
     m_staleEntries = 0;
@@ -192,14 +193,29 @@ void DiagramModel::setOptions(quint32 id, DiagramOptions options) {
     r.flags = static_cast<quint8>((r.flags & ~mask) | (bits & mask));
 }
 
-template <class Change> bool DiagramModel::changeLook(quint32 id, Change change) {
-    DiagramLook look = m_looks[m_records[id].look];
+template <class Change>
+bool DiagramModel::changeLook(quint32 id, LookPart part, quint32 value, Change change) {
+    DiagramRecord &r = m_records[id];
+    LookStep &step = m_lookSteps[std::size_t(part)];
+    if (step.valid && step.from == r.look && step.value == value) {
+        const bool changed = step.to != r.look;
+        r.look = step.to;
+        return changed;
+    }
+    const quint16 from = r.look;
+    DiagramLook look = m_looks[from];
     change(look);
-    if (look == m_looks[m_records[id].look])
+    if (look == m_looks[from]) {
+        step = {true, from, from, value};
         return false;
-    if (m_looks.full())
-        renumberLooks();
-    m_records[id].look = m_looks.positionOf(look);
+    }
+    if (m_looks.full()) {
+        renumberLooks(); // the positions change: no step is remembered
+        r.look = m_looks.positionOf(look);
+        return true;
+    }
+    r.look = m_looks.positionOf(look);
+    step = {true, from, r.look, value};
     return true;
 }
 
@@ -212,24 +228,25 @@ void DiagramModel::renumberLooks() {
     const std::vector<quint16> moved = m_looks.renumber(used);
     for (DiagramRecord &r : m_records)
         r.look = moved[r.look];
+    m_lookSteps.fill(LookStep{});
     if (m_looks.full())
         throw std::length_error("a diagram shows at most 65536 different pens and brushes");
 }
 
 void DiagramModel::setPenColor(quint32 id, QRgb color) {
-    if (changeLook(id, [color](DiagramLook &l) { l.penColor = color; }))
+    if (changeLook(id, LookPart::PenColor, color, [color](DiagramLook &l) { l.penColor = color; }))
         styleChanged(id);
 }
 
 void DiagramModel::setPenWidth(quint32 id, int width) {
     const auto w = static_cast<quint16>(std::clamp(width, 0, 0xffff));
     const quint16 old = look(id).penWidth;
-    if (!changeLook(id, [w](DiagramLook &l) { l.penWidth = w; }))
+    if (!changeLook(id, LookPart::PenWidth, w, [w](DiagramLook &l) { l.penWidth = w; }))
         return;
     // A wider pen reaches further: repaint with the wider of the two.
     if (old > w) {
         const quint16 now = m_records[id].look;
-        changeLook(id, [old](DiagramLook &l) { l.penWidth = old; });
+        changeLook(id, LookPart::PenWidth, old, [old](DiagramLook &l) { l.penWidth = old; });
         m_observer->diagramChanged(id, Change::Style, m_records[id].box);
         m_records[id].look = now;
         return;
@@ -238,17 +255,20 @@ void DiagramModel::setPenWidth(quint32 id, int width) {
 }
 
 void DiagramModel::setPenStyle(quint32 id, Qt::PenStyle style) {
-    if (changeLook(id, [style](DiagramLook &l) { l.penStyle = static_cast<quint8>(style); }))
+    if (changeLook(id, LookPart::PenStyle, quint32(style),
+                   [style](DiagramLook &l) { l.penStyle = static_cast<quint8>(style); }))
         styleChanged(id);
 }
 
 void DiagramModel::setBrushColor(quint32 id, QRgb color) {
-    if (changeLook(id, [color](DiagramLook &l) { l.brushColor = color; }))
+    if (changeLook(id, LookPart::BrushColor, color,
+                   [color](DiagramLook &l) { l.brushColor = color; }))
         styleChanged(id);
 }
 
 void DiagramModel::setBrushStyle(quint32 id, Qt::BrushStyle style) {
-    if (changeLook(id, [style](DiagramLook &l) { l.brushStyle = static_cast<quint8>(style); }))
+    if (changeLook(id, LookPart::BrushStyle, quint32(style),
+                   [style](DiagramLook &l) { l.brushStyle = static_cast<quint8>(style); }))
         styleChanged(id);
 }
 

@@ -8,6 +8,7 @@
 #include "diagram/DiagramTypes.h"
 #include "platform/LargeAllocator.h"
 
+#include <array>
 #include <memory>
 #include <type_traits>
 #include <typeindex>
@@ -111,9 +112,11 @@ private:
     }
     void applyFrontRun() const;
     void styleChanged(quint32 id);
-    /// Gives the object the look that `change` makes of its look; false when that is the
-    /// look it has.
-    template <class Change> bool changeLook(quint32 id, Change change);
+    enum class LookPart { PenColor, PenWidth, PenStyle, BrushColor, BrushStyle, Count };
+    /// Gives the object the look that `change` (setting `part` to `value`) makes of its look;
+    /// false when that is the look it has.
+    template <class Change>
+    bool changeLook(quint32 id, LookPart part, quint32 value, Change change);
     void renumberLooks();
     bool nodeContains(const DiagramRecord &r, double x, double y) const;
 
@@ -121,6 +124,13 @@ private:
     DiagramModelObserver *m_observer;
     LargeVector<DiagramRecord> m_records;
     DiagramLooks m_looks;
+    // The last change of each part of a look: a million nodes change their looks alike.
+    struct LookStep {
+        bool valid = false;
+        quint16 from = 0, to = 0;
+        quint32 value = 0;
+    };
+    std::array<LookStep, std::size_t(LookPart::Count)> m_lookSteps{};
     DiagramObjectRuns m_objects;
     std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_pools;
     std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_shared;
