@@ -23,6 +23,7 @@ export VORTELAN_UPDATE_HOST=127.0.0.1:1 VORTELAN_IBPINDEX_BASE=http://127.0.0.1:
 # A program folder of its own: the program writes its settings and its cache there.
 mkdir "$work/program"
 bin=${BIN:-build/bin}
+benches="$(dirname "$bin")/bench" # the build's benchmark programs, beside its program folder
 tar -C "$bin" --exclude=./cache --exclude=./Vortelan.ini -cf - . | tar -C "$work/program" -xf -
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1000000 5000000)
@@ -33,7 +34,7 @@ for points in "${sizes[@]}"; do
   echo "== $points points ($(du -hL "$track" | cut -f1))"
   python3 bench/until_idle.py --runs "${RUNS:-3}" "$work/program/Vortelan" "$track"
   /usr/bin/time -f "bench_datapage process: %e s wall, peak %M KB" env QT_QPA_PLATFORM=offscreen \
-    "$bin/bench_datapage" --file "$track" 2>&1 | grep -E 'load|process|map page'
+    "$benches/bench_datapage" --file "$track" 2>&1 | grep -E 'load|process|map page'
   /usr/bin/time -f "gpsbabel: %e s wall, %U s user, %S s sys, peak %M KB" \
     gpsbabel -t -i gpx -f "$track" -o ozi -F "$work/out.plt" 2>&1 | grep gpsbabel
 done

@@ -104,7 +104,7 @@ void Diagram::repaintArea(const QRect &area) {
 
 QRect Diagram::deviceRect(const DiagramRecord &r, const DiagramBox &box) const {
     // Room for the outline, the anti-aliased edge and the selection handles.
-    const double margin = std::max(1.0, r.penWidth * scale()) / 2 + 5;
+    const double margin = std::max(1.0, m_model.look(r).penWidth * scale()) / 2 + 5;
     const QRectF d = viewTransform().map(box).adjusted(-margin, -margin, margin, margin);
     if (d.right() < 0 || d.bottom() < 0 || d.left() > width() || d.top() > height())
         return {};

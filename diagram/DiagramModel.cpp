@@ -1,6 +1,7 @@
 #include "diagram/DiagramModel.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace platform {
 
@@ -23,10 +24,11 @@ void DiagramModel::clear() {
     m_pools.clear(); // frees the objects
     m_shared.clear();
     m_records.clear();
+    m_looks.clear();
+    m_lookSteps.fill(LookStep{});
     m_objects.clear();
     m_order.clear();
     m_staleEntries = 0;
-    m_nextZ = 0;
     m_frontRun = false;
     m_links.clear();
     m_selection.clear();
@@ -60,8 +62,8 @@ void DiagramModel::registerObject(quint32 id, DiagramObject *object, std::size_t
     settleFrontRun();
     m_objects.append(id, object, size);
     DiagramRecord &r = m_records[id];
-    r.z = m_nextZ++;
-    m_order.push_back({id, r.z});
+    r.z = static_cast<quint32>(m_order.size());
+    m_order.push_back({id});
     if (r.isLink())
         m_links.push_back(id);
     else
@@ -77,34 +79,29 @@ DiagramObject *DiagramModel::objectInOrder(int position) const {
     return m_objects.at(m_order[static_cast<std::size_t>(position)].id);
 }
 
+// An object's stale entries stand before its current one, so the records of the entries kept
+// so far can take their new places as the walk goes.
 void DiagramModel::compactOrder() const {
+    auto &records = const_cast<LargeVector<DiagramRecord> &>(m_records);
     std::size_t kept = 0;
-    for (const OrderEntry &e : m_order)
-        if (isCurrent(e))
-            m_order[kept++] = e;
+    for (std::size_t i = 0; i < m_order.size(); ++i) {
+        if (!isCurrent(m_order[i]))
+            continue;
+        records[m_order[i].id].z = static_cast<quint32>(kept);
+        m_order[kept++] = m_order[i];
+    }
     m_order.resize(kept);
     m_staleEntries = 0;
-}
-
-void DiagramModel::renumberOrder() {
-    compactOrder();
-    for (std::size_t i = 0; i < m_order.size(); ++i) {
-        m_order[i].z = static_cast<quint32>(i);
-        m_records[m_order[i].id].z = static_cast<quint32>(i);
-    }
-    m_nextZ = static_cast<quint32>(m_order.size());
 }
 
 void DiagramModel::moveToFront(quint32 id) {
     if (m_order.back().id == id)
         return; // the last entry is always current
-    DiagramRecord &r = m_records[id];
-    r.z = m_nextZ++;
-    m_order.push_back({id, r.z});
-    // Stale entries never outnumber the objects, and renumbering keeps z below 2^32 however
-    // often objects come forward.
-    if (++m_staleEntries > m_records.size() || m_nextZ > 0x7fffffffu)
-        renumberOrder();
+    m_records[id].z = static_cast<quint32>(m_order.size());
+    m_order.push_back({id});
+    // Stale entries never outnumber the objects.
+    if (++m_staleEntries > m_records.size())
+        compactOrder();
 }
 
 std::size_t DiagramModel::currentFrom(std::size_t position) const {
@@ -142,12 +139,8 @@ void DiagramModel::applyFrontRun() const {
     m_order.resize(kept);
     std::rotate(m_order.begin() + static_cast<std::ptrdiff_t>(m_runFirst),
                 m_order.begin() + static_cast<std::ptrdiff_t>(runEnd), m_order.end());
-    for (std::size_t i = m_runFirst; i < m_order.size(); ++i) {
-        m_order[i].z = self->m_nextZ++;
-        self->m_records[m_order[i].id].z = m_order[i].z;
-    }
-    if (m_nextZ > 0x7fffffffu)
-        self->renumberOrder();
+    for (std::size_t i = m_runFirst; i < m_order.size(); ++i)
+        self->m_records[m_order[i].id].z = static_cast<quint32>(i);
 }
 
 void DiagramModel::bringToFront(quint32 id) {
@@ -162,12 +155,9 @@ void DiagramModel::bringToFront(quint32 id) {
     }
     if (m_order.back().id == id)
         return; // the last entry is always current
-    // The order is sorted by z: find the object's entry and start a run there.
-    const quint32 z = m_records[id].z;
-    const auto at = std::lower_bound(m_order.begin(), m_order.end(), z,
-                                     [](const OrderEntry &e, quint32 v) { return e.z < v; });
+    // The object's record says where its entry stands: a run starts there.
     m_frontRun = true;
-    m_runFirst = static_cast<std::size_t>(at - m_order.begin());
+    m_runFirst = m_records[id].z;
     m_runNext = m_runFirst + 1;
     m_observer->diagramChanged(id, Change::Order, m_records[id].box);
 }
@@ -203,43 +193,83 @@ void DiagramModel::setOptions(quint32 id, DiagramOptions options) {
     r.flags = static_cast<quint8>((r.flags & ~mask) | (bits & mask));
 }
 
-void DiagramModel::setPenColor(quint32 id, QRgb color) {
-    if (m_records[id].penColor != color) {
-        m_records[id].penColor = color;
-        styleChanged(id);
+template <class Change>
+bool DiagramModel::changeLook(quint32 id, LookPart part, quint32 value, Change change) {
+    DiagramRecord &r = m_records[id];
+    LookStep &step = m_lookSteps[std::size_t(part)];
+    if (step.valid && step.from == r.look && step.value == value) {
+        const bool changed = step.to != r.look;
+        r.look = step.to;
+        return changed;
     }
+    const quint16 from = r.look;
+    DiagramLook look = m_looks[from];
+    change(look);
+    if (look == m_looks[from]) {
+        step = {true, from, from, value};
+        return false;
+    }
+    if (m_looks.full()) {
+        renumberLooks(); // the positions change: no step is remembered
+        r.look = m_looks.positionOf(look);
+        return true;
+    }
+    r.look = m_looks.positionOf(look);
+    step = {true, from, r.look, value};
+    return true;
+}
+
+// Drops the looks no object has any more. A diagram whose objects really show more looks than
+// the table holds is refused.
+void DiagramModel::renumberLooks() {
+    std::vector<bool> used(m_looks.size(), false);
+    for (const DiagramRecord &r : m_records)
+        used[r.look] = true;
+    const std::vector<quint16> moved = m_looks.renumber(used);
+    for (DiagramRecord &r : m_records)
+        r.look = moved[r.look];
+    m_lookSteps.fill(LookStep{});
+    if (m_looks.full())
+        throw std::length_error("a diagram shows at most 65536 different pens and brushes");
+}
+
+void DiagramModel::setPenColor(quint32 id, QRgb color) {
+    if (changeLook(id, LookPart::PenColor, color, [color](DiagramLook &l) { l.penColor = color; }))
+        styleChanged(id);
 }
 
 void DiagramModel::setPenWidth(quint32 id, int width) {
     const auto w = static_cast<quint16>(std::clamp(width, 0, 0xffff));
-    if (m_records[id].penWidth != w) {
-        // A wider pen reaches further: repaint with the wider of the two.
-        const DiagramBox before = m_records[id].box;
-        m_records[id].penWidth = std::max(w, m_records[id].penWidth);
-        m_observer->diagramChanged(id, Change::Style, before);
-        m_records[id].penWidth = w;
+    const quint16 old = look(id).penWidth;
+    if (!changeLook(id, LookPart::PenWidth, w, [w](DiagramLook &l) { l.penWidth = w; }))
+        return;
+    // A wider pen reaches further: repaint with the wider of the two.
+    if (old > w) {
+        const quint16 now = m_records[id].look;
+        changeLook(id, LookPart::PenWidth, old, [old](DiagramLook &l) { l.penWidth = old; });
+        m_observer->diagramChanged(id, Change::Style, m_records[id].box);
+        m_records[id].look = now;
+        return;
     }
+    m_observer->diagramChanged(id, Change::Style, m_records[id].box);
 }
 
 void DiagramModel::setPenStyle(quint32 id, Qt::PenStyle style) {
-    if (m_records[id].penStyle != style) {
-        m_records[id].penStyle = static_cast<quint8>(style);
+    if (changeLook(id, LookPart::PenStyle, quint32(style),
+                   [style](DiagramLook &l) { l.penStyle = static_cast<quint8>(style); }))
         styleChanged(id);
-    }
 }
 
 void DiagramModel::setBrushColor(quint32 id, QRgb color) {
-    if (m_records[id].brushColor != color) {
-        m_records[id].brushColor = color;
+    if (changeLook(id, LookPart::BrushColor, color,
+                   [color](DiagramLook &l) { l.brushColor = color; }))
         styleChanged(id);
-    }
 }
 
 void DiagramModel::setBrushStyle(quint32 id, Qt::BrushStyle style) {
-    if (m_records[id].brushStyle != style) {
-        m_records[id].brushStyle = static_cast<quint8>(style);
+    if (changeLook(id, LookPart::BrushStyle, quint32(style),
+                   [style](DiagramLook &l) { l.brushStyle = static_cast<quint8>(style); }))
         styleChanged(id);
-    }
 }
 
 void DiagramModel::setBox(quint32 id, DiagramBox box) {
@@ -306,7 +336,7 @@ DiagramObject *DiagramModel::hitTest(double x, double y, double pixel) const {
         if (!r.visible() || (best && r.z < best->z))
             continue;
         // Within the drawn line's half width plus one pixel.
-        const double tolerance = std::max(double(r.penWidth), pixel) / 2 + pixel;
+        const double tolerance = std::max(double(look(r).penWidth), pixel) / 2 + pixel;
         if (polyline(id).passesNear(x, y, tolerance)) {
             best = &r;
             bestId = id;

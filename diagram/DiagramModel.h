@@ -1,12 +1,14 @@
 #pragma once
 
 #include "diagram/DiagramIndex.h"
+#include "diagram/DiagramLooks.h"
 #include "diagram/DiagramObjectRuns.h"
 #include "diagram/DiagramObjects.h"
 #include "diagram/DiagramPool.h"
 #include "diagram/DiagramTypes.h"
 #include "platform/LargeAllocator.h"
 
+#include <array>
 #include <memory>
 #include <type_traits>
 #include <typeindex>
@@ -32,7 +34,6 @@ class DiagramModel {
 public:
     struct OrderEntry {
         quint32 id;
-        quint32 z;
     };
 
     DiagramModel(Diagram *owner, DiagramModelObserver *observer);
@@ -53,6 +54,9 @@ public:
     Diagram *owner() const { return m_owner; }
     int count() const { return static_cast<int>(m_records.size()); }
     const DiagramRecord &record(quint32 id) const { return m_records[id]; }
+    /// How an object is drawn: its pen and brush.
+    const DiagramLook &look(const DiagramRecord &r) const { return m_looks[r.look]; }
+    const DiagramLook &look(quint32 id) const { return look(m_records[id]); }
     DiagramObject *object(quint32 id) const { return m_objects.at(id); }
     /// The object at a position of the drawing order, back to front.
     DiagramObject *objectInOrder(int position) const;
@@ -61,7 +65,11 @@ public:
         settleFrontRun();
         return m_order;
     }
-    bool isCurrent(const OrderEntry &e) const { return m_records[e.id].z == e.z; }
+    /// For an entry of order(): an object's entry is current when it stands where its record
+    /// says.
+    bool isCurrent(const OrderEntry &e) const {
+        return m_records[e.id].z == static_cast<quint32>(&e - m_order.data());
+    }
     const std::vector<quint32> &links() const { return m_links; }
     const std::vector<quint32> &selection() const { return m_selection; }
     const DiagramPolyline &polyline(quint32 linkId) const;
@@ -96,7 +104,6 @@ private:
     void dropRecord(quint32 id);
     void registerObject(quint32 id, DiagramObject *object, std::size_t size);
     void compactOrder() const;
-    void renumberOrder();
     void moveToFront(quint32 id);
     std::size_t currentFrom(std::size_t position) const;
     void settleFrontRun() const {
@@ -105,17 +112,30 @@ private:
     }
     void applyFrontRun() const;
     void styleChanged(quint32 id);
+    enum class LookPart { PenColor, PenWidth, PenStyle, BrushColor, BrushStyle, Count };
+    /// Gives the object the look that `change` (setting `part` to `value`) makes of its look;
+    /// false when that is the look it has.
+    template <class Change>
+    bool changeLook(quint32 id, LookPart part, quint32 value, Change change);
+    void renumberLooks();
     bool nodeContains(const DiagramRecord &r, double x, double y) const;
 
     Diagram *m_owner;
     DiagramModelObserver *m_observer;
     LargeVector<DiagramRecord> m_records;
+    DiagramLooks m_looks;
+    // The last change of each part of a look: a million nodes change their looks alike.
+    struct LookStep {
+        bool valid = false;
+        quint16 from = 0, to = 0;
+        quint32 value = 0;
+    };
+    std::array<LookStep, std::size_t(LookPart::Count)> m_lookSteps{};
     DiagramObjectRuns m_objects;
     std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_pools;
     std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_shared;
     mutable LargeVector<OrderEntry> m_order;
     mutable std::size_t m_staleEntries = 0;
-    quint32 m_nextZ = 0;
     // Objects brought to the front one after the other in the order they already have there
     // (a repaint of the track brings every node forward): the entries from m_runFirst up to
     // m_runNext. The order changes only when the run stops short of the front.
@@ -138,7 +158,7 @@ template <class T> DiagramPool<T> &DiagramModel::pool() {
     for (auto &entry : m_pools)
         if (entry.first == type)
             return static_cast<DiagramPool<T> &>(*entry.second);
-    m_pools.emplace_back(type, std::make_unique<DiagramPool<T>>());
+    m_pools.emplace_back(type, std::make_unique<DiagramPool<T>>(this));
     return static_cast<DiagramPool<T> &>(*m_pools.back().second);
 }
 

@@ -25,13 +25,13 @@ struct DiagramNodeStyle {
     quint8 penStyle, brushStyle;
     int w, h;
     /// The look of a node's record: its colours only where its pen and brush show.
-    static DiagramNodeStyle of(const DiagramRecord &r) {
+    static DiagramNodeStyle of(const DiagramRecord &r, const DiagramLook &look) {
         return {r.kind,
-                r.hasPen() ? r.penColor : 0,
-                r.hasBrush() ? r.brushColor : 0,
-                r.penWidth,
-                r.penStyle,
-                r.brushStyle,
+                look.hasPen() ? look.penColor : 0,
+                look.hasBrush() ? look.brushColor : 0,
+                look.penWidth,
+                look.penStyle,
+                look.brushStyle,
                 r.box.w,
                 r.box.h};
     }

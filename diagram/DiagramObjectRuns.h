@@ -12,7 +12,8 @@ class DiagramObject;
 
 /// Finds an object of a diagram by its id without a pointer for each: objects made one after
 /// the other in one block of a pool lie one after the other in memory, so a run of ids needs
-/// only where its first object lies. A track of a million nodes makes a handful of runs.
+/// only where its first object lies. A track of a million nodes makes a few hundred runs (one
+/// per pool segment).
 class DiagramObjectRuns {
 public:
     /// The object with the next id, of a class `size` bytes large.

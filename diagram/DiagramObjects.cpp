@@ -4,91 +4,91 @@
 
 namespace platform {
 
-DiagramObject::DiagramObject(const DiagramObjectInit &init, DiagramKind kind)
-    : m_model(init.model()), m_id(init.id()) {
-    m_model->initRecord(m_id, kind);
+DiagramObject::DiagramObject(const DiagramObjectInit &init, DiagramKind kind) : m_id(init.id()) {
+    Q_ASSERT(model() == init.model());
+    model()->initRecord(m_id, kind);
 }
 
 DiagramObject::~DiagramObject() = default;
 
 Diagram *DiagramObject::diagram() const {
-    return m_model->owner();
+    return model()->owner();
 }
 DiagramKind DiagramObject::kind() const {
-    return m_model->record(m_id).kind;
+    return model()->record(m_id).kind;
 }
 
 bool DiagramObject::visible() const {
-    return m_model->record(m_id).visible();
+    return model()->record(m_id).visible();
 }
 void DiagramObject::setVisible(bool visible) {
-    m_model->setFlag(m_id, DiagramRecord::Visible, visible);
+    model()->setFlag(m_id, DiagramRecord::Visible, visible);
 }
 
 bool DiagramObject::selected() const {
-    return m_model->record(m_id).flags & DiagramRecord::Selected;
+    return model()->record(m_id).flags & DiagramRecord::Selected;
 }
 void DiagramObject::setSelected(bool selected) {
-    m_model->setFlag(m_id, DiagramRecord::Selected, selected);
+    model()->setFlag(m_id, DiagramRecord::Selected, selected);
 }
 
 DiagramOptions DiagramObject::options() const {
-    return DiagramOptions::fromInt(m_model->record(m_id).flags >> DiagramRecord::OptionShift);
+    return DiagramOptions::fromInt(model()->record(m_id).flags >> DiagramRecord::OptionShift);
 }
 void DiagramObject::setOptions(DiagramOptions options) {
-    m_model->setOptions(m_id, options);
+    model()->setOptions(m_id, options);
 }
 void DiagramObject::setOption(DiagramOption option, bool on) {
     setOptions(options().setFlag(option, on));
 }
 
 int DiagramObject::tag() const {
-    return m_model->record(m_id).tag;
+    return model()->record(m_id).tag;
 }
 void DiagramObject::setTag(int tag) {
-    m_model->setTag(m_id, tag);
+    model()->setTag(m_id, tag);
 }
 
 QColor DiagramObject::penColor() const {
-    return QColor::fromRgba(m_model->record(m_id).penColor);
+    return QColor::fromRgba(model()->look(m_id).penColor);
 }
 void DiagramObject::setPenColor(const QColor &color) {
-    m_model->setPenColor(m_id, color.rgba());
+    model()->setPenColor(m_id, color.rgba());
 }
 int DiagramObject::penWidth() const {
-    return m_model->record(m_id).penWidth;
+    return model()->look(m_id).penWidth;
 }
 void DiagramObject::setPenWidth(int width) {
-    m_model->setPenWidth(m_id, width);
+    model()->setPenWidth(m_id, width);
 }
 Qt::PenStyle DiagramObject::penStyle() const {
-    return static_cast<Qt::PenStyle>(m_model->record(m_id).penStyle);
+    return static_cast<Qt::PenStyle>(model()->look(m_id).penStyle);
 }
 void DiagramObject::setPenStyle(Qt::PenStyle style) {
-    m_model->setPenStyle(m_id, style);
+    model()->setPenStyle(m_id, style);
 }
 
 QColor DiagramObject::brushColor() const {
-    return QColor::fromRgba(m_model->record(m_id).brushColor);
+    return QColor::fromRgba(model()->look(m_id).brushColor);
 }
 void DiagramObject::setBrushColor(const QColor &color) {
-    m_model->setBrushColor(m_id, color.rgba());
+    model()->setBrushColor(m_id, color.rgba());
 }
 Qt::BrushStyle DiagramObject::brushStyle() const {
-    return static_cast<Qt::BrushStyle>(m_model->record(m_id).brushStyle);
+    return static_cast<Qt::BrushStyle>(model()->look(m_id).brushStyle);
 }
 void DiagramObject::setBrushStyle(Qt::BrushStyle style) {
-    m_model->setBrushStyle(m_id, style);
+    model()->setBrushStyle(m_id, style);
 }
 
 void DiagramObject::bringToFront() {
-    m_model->bringToFront(m_id);
+    model()->bringToFront(m_id);
 }
 
 QRect DiagramObject::bounds() const {
     if (isLink())
         return static_cast<const DiagramLink *>(this)->polyline().bounds().toRect();
-    return m_model->record(m_id).box.toRect();
+    return model()->record(m_id).box.toRect();
 }
 
 DiagramLink::DiagramLink(const DiagramObjectInit &init) : DiagramObject(init, DiagramKind::Link) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagram/DiagramPolyline.h"
+#include "diagram/DiagramPool.h"
 #include "diagram/DiagramTypes.h"
 
 #include <QColor>
@@ -78,12 +79,11 @@ public:
 
 protected:
     DiagramObject(const DiagramObjectInit &init, DiagramKind kind);
-    DiagramModel *model() const { return m_model; }
+    DiagramModel *model() const { return DiagramSegment::modelOf(this); }
     quint32 id() const { return m_id; }
 
 private:
     friend class DiagramModel;
-    DiagramModel *m_model;
     quint32 m_id;
 };
 

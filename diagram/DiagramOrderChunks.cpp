@@ -29,13 +29,14 @@ void DiagramOrderChunks::update(const DiagramModel &model) {
                 c.link = true;
                 continue;
             }
-            if (!r.visible() || (!r.hasPen() && !r.hasBrush()))
+            const DiagramLook &look = model.look(r);
+            if (!r.visible() || (!look.hasPen() && !look.hasBrush()))
                 continue; // draws nothing
             c.x1 = std::min(c.x1, r.box.x);
             c.y1 = std::min(c.y1, r.box.y);
             c.x2 = std::max(c.x2, r.box.right());
             c.y2 = std::max(c.y2, r.box.bottom());
-            c.pen = std::max(c.pen, r.penWidth);
+            c.pen = std::max(c.pen, look.penWidth);
         }
         m_chunks.push_back(c);
     }
@@ -56,11 +57,13 @@ bool DiagramOrderChunks::alike(int index, const DiagramModel &model) {
 
 bool DiagramOrderChunks::alike(const DiagramModel &model, std::size_t first, std::size_t last) {
     const auto &order = model.order();
-    const DiagramNodeStyle look = DiagramNodeStyle::of(model.record(order[first].id));
+    const DiagramRecord &front = model.record(order[first].id);
+    const DiagramNodeStyle look = DiagramNodeStyle::of(front, model.look(front));
     for (std::size_t i = first; i < last; ++i) {
         const DiagramRecord &r = model.record(order[i].id);
+        const DiagramLook &own = model.look(r);
         if (!model.isCurrent(order[i]) || r.isLink() || !r.visible() ||
-            (!r.hasPen() && !r.hasBrush()) || !(DiagramNodeStyle::of(r) == look))
+            (!own.hasPen() && !own.hasBrush()) || !(DiagramNodeStyle::of(r, own) == look))
             return false;
     }
     return true;

@@ -334,7 +334,8 @@ void DiagramRenderer::draw() {
 }
 
 double DiagramRenderer::penPixels(const DiagramRecord &r) const {
-    return r.hasPen() ? std::max(1.0, r.penWidth * m_t.scale) : 0.0;
+    const DiagramLook &look = m_model.look(r);
+    return look.hasPen() ? std::max(1.0, look.penWidth * m_t.scale) : 0.0;
 }
 
 /// How far beyond its box a node may change pixels.
@@ -349,11 +350,12 @@ bool DiagramRenderer::reachesClip(const QRectF &d, double reach) const {
 
 void DiagramRenderer::useLookOf(const DiagramRecord &r, const QRectF &device) {
     if (!m_haveStyle || !hasCurrentLook(r))
-        startStyle(NodeStyle::of(r), device);
+        startStyle(NodeStyle::of(r, m_model.look(r)), device);
 }
 
 void DiagramRenderer::drawNode(const DiagramRecord &r) {
-    if (!r.hasPen() && !r.hasBrush())
+    const DiagramLook &look = m_model.look(r);
+    if (!look.hasPen() && !look.hasBrush())
         return;
     const QRectF d = m_t.map(r.box);
     if (!reachesClip(d, nodeReach(r)))
@@ -422,7 +424,7 @@ void DiagramRenderer::addAlike(const OrderEntry *first, const OrderEntry *end, b
 /// Whether a node looks like the ones drawn last, read straight from its record: the million
 /// nodes of a track all do.
 bool DiagramRenderer::hasCurrentLook(const DiagramRecord &r) const {
-    return NodeStyle::of(r) == m_style;
+    return NodeStyle::of(r, m_model.look(r)) == m_style;
 }
 
 void DiagramRenderer::startStyle(const NodeStyle &style, const QRectF &device) {
@@ -441,10 +443,11 @@ void DiagramRenderer::flush() {
 }
 
 void DiagramRenderer::drawLink(quint32 id, const DiagramRecord &r, const DiagramPolyline &line) {
-    if (!r.hasPen() || line.size() < 2)
+    const DiagramLook &look = m_model.look(r);
+    if (!look.hasPen() || line.size() < 2)
         return;
     const double width = penPixels(r);
-    QPen pen(QColor::fromRgba(r.penColor), width, static_cast<Qt::PenStyle>(r.penStyle),
+    QPen pen(QColor::fromRgba(look.penColor), width, static_cast<Qt::PenStyle>(look.penStyle),
              Qt::RoundCap, Qt::RoundJoin);
     m_painter.setPen(pen);
     m_painter.setBrush(Qt::NoBrush);
@@ -455,7 +458,7 @@ void DiagramRenderer::drawLink(quint32 id, const DiagramRecord &r, const Diagram
     // The raster stands in for the stroke of long solid lines on screen and in pictures. Lines
     // of one pixel are drawn fast by the raster engine already, with its own lighter look.
     const bool rasterable =
-        r.penStyle == Qt::SolidLine && width > 1 && DiagramLineRaster::suits(m_painter);
+        look.penStyle == Qt::SolidLine && width > 1 && DiagramLineRaster::suits(m_painter);
     const Choice kept = keptChoice(id);
     auto trace = std::make_unique<ChunkTrace>();
     if (rasterable && kept != Choice::Stroke) {

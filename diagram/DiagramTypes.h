@@ -62,8 +62,26 @@ private:
     int m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
 };
 
+/// How an object is drawn: its pen and brush. Colours are ARGB. The objects of a diagram share
+/// a few looks, kept once in the diagram's table of looks.
+struct DiagramLook {
+    QRgb penColor = 0xff000000;
+    QRgb brushColor = 0xffffffff;
+    quint16 penWidth = 1;
+    quint8 penStyle = Qt::SolidLine;
+    quint8 brushStyle = Qt::SolidPattern;
+
+    bool hasPen() const { return penStyle != Qt::NoPen; }
+    bool hasBrush() const { return brushStyle != Qt::NoBrush; }
+    bool operator==(const DiagramLook &o) const {
+        return penColor == o.penColor && brushColor == o.brushColor && penWidth == o.penWidth &&
+               penStyle == o.penStyle && brushStyle == o.brushStyle;
+    }
+    bool operator!=(const DiagramLook &o) const { return !(*this == o); }
+};
+
 /// The per-object data the diagram keeps in one array: what drawing, hit-testing and bounds
-/// need. Colours are ARGB.
+/// need. The look is a position in the diagram's table of looks (DiagramModel::look).
 struct DiagramRecord {
     enum Flag : quint8 {
         Visible = 0x01,
@@ -75,21 +93,16 @@ struct DiagramRecord {
     static constexpr int OptionShift = 2; // DiagramOption bits sit above Visible and Selected
 
     DiagramBox box; // nodes only; a link's box comes from its points
-    QRgb penColor = 0xff000000;
-    QRgb brushColor = 0xffffffff;
     int tag = 0;
-    quint32 z = 0; // larger is nearer the front
-    quint16 penWidth = 1;
+    quint32 z = 0;    // larger is nearer the front
+    quint16 look = 0; // 0 is the default look
     DiagramKind kind = DiagramKind::EllipticNode;
     quint8 flags = Visible | Linkable | Selectable | ShowCaption;
-    quint8 penStyle = Qt::SolidLine;
-    quint8 brushStyle = Qt::SolidPattern;
 
     bool isLink() const { return kind == DiagramKind::Link; }
     bool visible() const { return flags & Visible; }
-    bool hasPen() const { return penStyle != Qt::NoPen; }
-    bool hasBrush() const { return brushStyle != Qt::NoBrush; }
 };
+static_assert(sizeof(DiagramRecord) == 28, "a track has a record per point: keep it small");
 
 /// Diagram units to device units: device = diagram * scale + offset.
 struct DiagramTransform {

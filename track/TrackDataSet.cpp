@@ -21,8 +21,9 @@ TrackDataSet::~TrackDataSet() {
 TrackDataSet::TrackDataSet(const TrackDataSet &other)
     : m_name(other.m_name), m_fields(other.m_fields), m_column(other.m_column),
       m_getText(other.m_getText), m_columnCount(other.m_columnCount), m_rows(other.m_rows),
-      m_stored(other.m_stored), m_bytes(other.m_bytes), m_active(other.m_active),
-      m_recNo(other.m_recNo), m_viewBase(other.m_viewBase), m_viewCount(other.m_viewCount) {
+      m_stored(other.m_stored), m_bytes(other.m_bytes), m_ranges(other.m_ranges),
+      m_active(other.m_active), m_recNo(other.m_recNo), m_viewBase(other.m_viewBase),
+      m_viewCount(other.m_viewCount) {
     refreshView();
 }
 
@@ -37,6 +38,7 @@ TrackDataSet &TrackDataSet::operator=(const TrackDataSet &other) {
     m_rows = other.m_rows;
     m_stored = other.m_stored;
     m_bytes = other.m_bytes;
+    m_ranges = other.m_ranges;
     m_active = other.m_active;
     m_recNo = other.m_recNo;
     refreshView();
@@ -109,6 +111,7 @@ void TrackDataSet::clearStorage() {
     m_rows.clear();
     m_stored = 0;
     m_bytes.clear();
+    m_ranges.clear();
     m_recNo = 0;
 }
 
@@ -133,7 +136,10 @@ void TrackDataSet::emptyDataSet() {
         const int column = m_master->m_column[m_masterField];
         const int removed = m_viewCount;
         for (size_t r = 0; r < m_master->m_rows.size(); r += m_master->m_columnCount) {
-            Span &s = m_master->m_rows[r + column];
+            const Cell at = m_master->m_rows[r + column];
+            if (!at)
+                continue;
+            Span &s = m_master->m_ranges[at - 1];
             if (static_cast<int>(s.offset) == m_viewBase && s.length > 0)
                 s.length = 0;
             else if (static_cast<int>(s.offset) > m_viewBase)
@@ -154,10 +160,11 @@ int TrackDataSet::storedRecordCount() const {
 void TrackDataSet::storedRangeOf(int masterRecord, int &begin, int &count) const {
     begin = 0;
     count = 0;
-    const Span *s = m_master->span(masterRecord, m_masterField);
-    if (s) {
-        begin = static_cast<int>(s->offset);
-        count = static_cast<int>(s->length);
+    const Cell *at = m_master->cell(masterRecord, m_masterField);
+    if (at) {
+        const Span s = m_master->range(*at);
+        begin = static_cast<int>(s.offset);
+        count = static_cast<int>(s.length);
     }
 }
 
@@ -213,7 +220,7 @@ void TrackDataSet::moveTo(int recNo) {
     notifyRecord();
 }
 
-const TrackDataSet::Span *TrackDataSet::span(int record, int field) const {
+const TrackDataSet::Cell *TrackDataSet::cell(int record, int field) const {
     if (record < 0 || field < 0 || field >= m_fields.size())
         return nullptr;
     const int column = m_column[field];
@@ -226,10 +233,29 @@ std::string_view TrackDataSet::valueView(int record, int field) const {
     if (record < 0 || record >= m_viewCount || field < 0 || field >= m_fields.size() ||
         m_fields[field].kind == FieldKind::DataSet)
         return {};
-    const Span *s = span(m_viewBase + record, field);
-    if (!s)
+    const Cell *at = cell(m_viewBase + record, field);
+    return at ? bytesAt(*at) : std::string_view();
+}
+
+std::string_view TrackDataSet::bytesAt(Cell at) const {
+    if (!at)
         return {};
-    return std::string_view(m_bytes.data() + s->offset, s->length);
+    const auto *p = reinterpret_cast<const unsigned char *>(m_bytes.data()) + at;
+    size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        length |= size_t(*p & 0x7f) << shift;
+        if (!(*p++ & 0x80))
+            break;
+    }
+    return std::string_view(reinterpret_cast<const char *>(p), length);
+}
+
+TrackDataSet::Span &TrackDataSet::rangeOf(Cell &at) {
+    if (!at) {
+        m_ranges.emplace_back();
+        at = static_cast<Cell>(m_ranges.size());
+    }
+    return m_ranges[at - 1];
 }
 
 QByteArray TrackDataSet::rawValue(int record, int field) const {
@@ -273,7 +299,7 @@ void TrackDataSet::reserve(int records, qsizetype bytes) {
     m_bytes.reserve(static_cast<size_t>(bytes));
 }
 
-TrackDataSet::Span TrackDataSet::store(std::string_view utf8, int field) {
+TrackDataSet::Cell TrackDataSet::store(std::string_view utf8, int field) {
     QByteArray repaired;
     if (!isValidUtf8(utf8)) {
         repaired = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUtf8();
@@ -282,13 +308,24 @@ TrackDataSet::Span TrackDataSet::store(std::string_view utf8, int field) {
     const int limit = m_fields[field].size;
     if (limit > 0)
         utf8 = cutUtf8ToUnits(utf8, limit);
-    if (static_cast<quint64>(m_bytes.size()) + utf8.size() > std::numeric_limits<quint32>::max())
+    if (utf8.empty())
+        return 0;
+    char length[8];
+    size_t lengthBytes = 0;
+    for (size_t rest = utf8.size();; rest >>= 7) {
+        length[lengthBytes++] = static_cast<char>((rest & 0x7f) | (rest > 0x7f ? 0x80 : 0));
+        if (rest <= 0x7f)
+            break;
+    }
+    const size_t start = m_bytes.empty() ? 1 : m_bytes.size(); // 0 stays the empty value
+    if (static_cast<quint64>(start) + lengthBytes + utf8.size() >
+        std::numeric_limits<quint32>::max())
         throw platform::Exception(QStringLiteral("%1: too much data").arg(m_name));
-    Span s;
-    s.offset = static_cast<quint32>(m_bytes.size());
-    s.length = static_cast<quint32>(utf8.size());
+    if (m_bytes.empty())
+        m_bytes.append("", 1);
+    m_bytes.append(length, lengthBytes);
     m_bytes.append(utf8.data(), utf8.size());
-    return s;
+    return static_cast<Cell>(start);
 }
 
 int TrackDataSet::appendEmptyRecord() {
@@ -298,8 +335,9 @@ int TrackDataSet::appendEmptyRecord() {
         if (last < 0)
             throw platform::Exception(
                 QStringLiteral("%1: the master record set has no record").arg(m_name));
-        Span &s = m_master->m_rows[static_cast<size_t>(last) * m_master->m_columnCount +
-                                   m_master->m_column[m_masterField]];
+        Span &s =
+            m_master->rangeOf(m_master->m_rows[static_cast<size_t>(last) * m_master->m_columnCount +
+                                               m_master->m_column[m_masterField]]);
         if (s.length == 0)
             s.offset = static_cast<quint32>(stored);
         ++s.length;
@@ -324,8 +362,10 @@ void TrackDataSet::setValueUtf8(int storedRecord, int field, std::string_view ut
 }
 
 bool TrackDataSet::hasValue(int storedRecord, int field) const {
-    const Span *s = span(storedRecord, field);
-    return s && s->length > 0;
+    const Cell *at = cell(storedRecord, field);
+    if (!at)
+        return false;
+    return m_fields[field].kind == FieldKind::DataSet ? range(*at).length > 0 : *at != 0;
 }
 
 void TrackDataSet::appendRecord(const QStringList &values) {

@@ -143,6 +143,10 @@ public:
     bool controlsDisabled() const { return m_disabled > 0; }
 
 private:
+    // A stored value's cell is where its bytes start in m_bytes, after their length (7 bits a
+    // byte, low bits first); 0 is the empty value. A DataSet field's cell is 1 + the place of
+    // its nested records' range in m_ranges, or 0 for none.
+    using Cell = quint32;
     struct Span {
         quint32 offset = 0;
         quint32 length = 0;
@@ -150,8 +154,11 @@ private:
     void requireActive() const;
     void clearStorage();
     void dropRecords();
-    const Span *span(int record, int field) const;
-    Span store(std::string_view utf8, int field);
+    const Cell *cell(int record, int field) const;
+    Cell store(std::string_view utf8, int field);
+    std::string_view bytesAt(Cell at) const;
+    Span range(Cell at) const { return at ? m_ranges[at - 1] : Span{}; }
+    Span &rangeOf(Cell &at);
     void refreshView();
     void masterMoved();
     void notifyChanged();
@@ -163,9 +170,10 @@ private:
     std::vector<int> m_column; // field -> stored column, -1 for calculated fields
     std::vector<GetTextHandler> m_getText;
     int m_columnCount = 0;
-    BulkArray<Span> m_rows; // stored records x stored columns
+    BulkArray<Cell> m_rows; // stored records x stored columns
     int m_stored = 0;       // stored records: m_rows.size() / m_columnCount
     BulkArray<char> m_bytes;
+    std::vector<Span> m_ranges;
     bool m_active = false;
     int m_recNo = 0;
     int m_viewBase = 0; // first stored record of the current view

@@ -1,6 +1,7 @@
 // The road of one track through the window: open command, recent list, load and close route.
 #include "ui/FormMain.h"
 
+#include "diagram/Diagram.h"
 #include "lang/Language.h"
 #include "lang/Messages.h"
 #include "widgets/Dialogs.h"
@@ -10,6 +11,7 @@
 #include "track/PointTableModel.h"
 #include "ui/HeaderEditsBinding.h"
 #include "ui/TrackNode.h"
+#include "ui/TrackPoints.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -205,6 +207,8 @@ void TFMain::CargarTrack(const QString &fileName) {
         CrearGraficoAltura();
         _Log(QStringLiteral("Se va a crear el gráfico de velocidad..."), true);
         CrearGraficoVelocidad();
+        // The speed graph read every node's speed; from now on a node works its speed out.
+        sgTrack->shared<TrackPoints>().forgetSpeeds();
         _Log(QStringLiteral("Completados gráficos"), true);
         FormResize();
         _Log(QStringLiteral("Lanza la carga de Google Maps..."), true);

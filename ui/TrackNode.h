@@ -97,7 +97,7 @@ private:
         return points().build(m_slot, point).statistics(point).*p;
     }
 
-    quint32 m_slot = TrackPoints::NoValues; // in the tail of the base: the node stays 24 bytes
+    quint32 m_slot = TrackPoints::NoValues; // in the tail of the base: the node stays 16 bytes
 };
 
-static_assert(sizeof(TTrackNode) <= 24, "a track has a node per point: keep the node small");
+static_assert(sizeof(TTrackNode) <= 16, "a track has a node per point: keep the node small");

@@ -32,8 +32,9 @@ struct TrackNodeValues {
 
 /// The points of one diagram build, read from where they live: coordinates, time and
 /// elevation from the point records, the position from the track line. Only what cannot be
-/// read back at once is kept: each point's speed, and every Stride points the running
-/// statistics, from which distance, ascent and descent are run up to any point.
+/// read back at once is kept: every Stride points the running statistics, from which
+/// distance, ascent, descent and speed are run up to any point. Each point's speed is also
+/// kept until forgetSpeeds(): the load's speed graph reads them all.
 class TrackBuildPoints {
 public:
     static constexpr int Stride = 64;
@@ -48,8 +49,13 @@ public:
     /// The build tells where its statistics stand before it runs them over point size(),
     /// then gives that point's speed.
     void startPoint(const track::RouteStatistics &stats, const track::ElevationFill &fill);
-    void addSpeed(double speed) { m_speeds.push_back(speed); }
-    int size() const { return static_cast<int>(m_speeds.size()); }
+    void addSpeed(double speed) {
+        m_speeds.push_back(speed);
+        ++m_size;
+    }
+    int size() const { return m_size; }
+    /// From now on the speeds are run up as the other statistics are.
+    void forgetSpeeds() { platform::LargeVector<double>().swap(m_speeds); }
 
     double latitude(int i) const;
     double longitude(int i) const;
@@ -57,9 +63,11 @@ public:
     /// The time of the build's first point, which every point shows beside its own.
     TDateTime startTime(int i) const { return hasRecord(i) ? m_startTime : 0; }
     double elevation(int i) const;
-    double speed(int i) const { return m_speeds[static_cast<std::size_t>(i)]; }
+    double speed(int i) const {
+        return std::size_t(i) < m_speeds.size() ? m_speeds[std::size_t(i)] : statistics(i).speed;
+    }
     QPoint center(int i) const;
-    /// Distance (whole metres), ascent and descent of point i.
+    /// Distance (whole metres), ascent, descent and speed of point i.
     track::PointStatistics statistics(int i) const;
     TrackNodeValues values(int i) const;
 
@@ -77,6 +85,7 @@ private:
     TDateTime m_startTime;
     const platform::DiagramLink *m_line;
     platform::LargeVector<double> m_speeds;
+    int m_size = 0;
     std::vector<Checkpoint> m_checkpoints;
     // The last point run up to: the animation and the graphs walk the points in order.
     mutable int m_cursor = -1;
@@ -103,6 +112,12 @@ public:
     TrackNodeValues values(quint32 slot) const;
     /// The node's own values, made from what the slot gives; `slot` becomes the own slot.
     TrackNodeValues &own(quint32 &slot);
+
+    /// Every build's points run their speeds up from now on (TrackBuildPoints::forgetSpeeds).
+    void forgetSpeeds() {
+        for (auto &build : m_builds)
+            build.second->forgetSpeeds();
+    }
 
     /// The build of a slot of a build, and the point in it.
     const TrackBuildPoints &build(quint32 slot, int &point) const;

@@ -280,7 +280,7 @@ TEST_F(DiagramGeometry, ObjectsByPositionFollowTheDrawingOrder) {
         expected.push_back(node<EllipticNode>(i, 0, 2, 2));
     expected.push_back(link({{0, 0}}));
     std::mt19937 random(11);
-    // Many moves to the front also exercise the renumbering of the order.
+    // Many moves to the front also exercise the compaction of the order.
     for (int round = 0; round < 200; ++round) {
         auto it = std::next(expected.begin(), static_cast<long>(random() % expected.size()));
         DiagramObject *o = *it;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 using platform::Diagram;
@@ -258,6 +260,35 @@ TEST_F(DiagramWidget, DrawsLinesNodesAndOnlyVisibleObjects) {
     EXPECT_EQ(p.pixelColor(210, 110), QColor(Qt::blue));
     EXPECT_EQ(p.pixelColor(310, 110), QColor(Qt::white));
     EXPECT_EQ(p.pixelColor(100, 80), QColor(Qt::white));
+}
+
+// Objects share their looks through a table of looks: a node that went through more looks
+// than the table holds, beside nodes that kept theirs, draws as it was last told, and so do
+// the others.
+TEST_F(DiagramWidget, LooksStayRightAfterMoreChangesThanTheTableOfLooksHolds) {
+    EllipticNode *kept = node<EllipticNode>(20, 20, 40, 40, Qt::red);
+    kept->setPenStyle(Qt::SolidLine);
+    kept->setPenColor(Qt::black);
+    kept->setPenWidth(9);
+    RectangularNode *changing = node<RectangularNode>(200, 100, 40, 40);
+    for (int i = 0; i < 70000; ++i)
+        changing->setBrushColor(QColor::fromRgb(QRgb(0xff000000u | quint32(i))));
+    changing->setBrushColor(Qt::magenta);
+    EXPECT_EQ(kept->brushColor(), QColor(Qt::red));
+    EXPECT_EQ(kept->penWidth(), 9);
+    EXPECT_EQ(changing->brushColor(), QColor(Qt::magenta));
+    EXPECT_EQ(changing->penStyle(), Qt::NoPen);
+    const QImage p = picture();
+    EXPECT_EQ(p.pixelColor(40, 40), QColor(Qt::red));
+    EXPECT_EQ(p.pixelColor(21, 40), QColor(Qt::black)) << "the kept node's wide outline";
+    EXPECT_EQ(p.pixelColor(220, 120), QColor(Qt::magenta));
+
+    // More looks shown at once than the table holds are refused; the looks already given stay.
+    EXPECT_THROW(for (int i = 0; i < 70000; ++i) node<EllipticNode>(
+                     i % 400, 200, 2, 2, QColor::fromRgb(QRgb(0xff000000u | quint32(i)))),
+                 std::length_error);
+    EXPECT_EQ(kept->brushColor(), QColor(Qt::red));
+    EXPECT_EQ(changing->brushColor(), QColor(Qt::magenta));
 }
 
 // Small changes repaint only their area; the result must equal a full repaint.

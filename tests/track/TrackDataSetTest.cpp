@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -137,6 +138,27 @@ TEST(TrackDataSetValues, AreCutToTheFieldWidthInCharactersNeverInsideOne) {
         set.appendRecordUtf8({c.value});
         EXPECT_EQ(set.value(0, 0), c.stored) << c.value.toStdString();
     }
+}
+
+// Values of every length around the steps of how a length is kept, side by side in records,
+// read back whole, also after a value of an earlier record was set again.
+TEST(TrackDataSetValues, KeepEveryLengthWholeBesideTheirNeighbours) {
+    const int lengths[] = {0, 1, 127, 128, 129, 16383, 16384, 70000, 2097152};
+    const auto text = [](int length, char c) { return QByteArray(length, c); };
+    TrackDataSet set;
+    set.setFields({{QStringLiteral("a"), 0}, {QStringLiteral("b"), 0}});
+    for (int length : lengths)
+        set.appendRecordUtf8({text(length, 'x'), text(length / 2, 'y')});
+    set.setValueUtf8(2, 0, "again");
+    for (int r = 0; r < int(std::size(lengths)); ++r) {
+        const QByteArray a = r == 2 ? QByteArray("again") : text(lengths[r], 'x');
+        EXPECT_EQ(QByteArray(set.rawValue(r, 0)), a) << lengths[r];
+        EXPECT_EQ(QByteArray(set.rawValue(r, 1)), text(lengths[r] / 2, 'y')) << lengths[r];
+        EXPECT_EQ(set.hasValue(r, 0), !a.isEmpty()) << lengths[r];
+        EXPECT_EQ(set.hasValue(r, 1), lengths[r] / 2 > 0) << lengths[r];
+    }
+    const TrackDataSet copy(set);
+    EXPECT_EQ(QByteArray(copy.rawValue(7, 0)), text(70000, 'x'));
 }
 
 TEST(TrackDataSetValues, CalculatedFieldsStoreNothingAndShowTheirHandlersText) {
