@@ -284,8 +284,9 @@ TEST_F(FormStorageTest, ALongListIsWrittenInLinearTimeAndReadBack) {
     QElapsedTimer clock;
     clock.start();
     m_storage.saveFormPlacement(false);
-    // The close: each item once; with a search of the file per item this took 22 seconds.
-    EXPECT_LT(clock.elapsed(), 1000);
+    // The close: each item once; with a search of the file per item this took 22 seconds. The
+    // bound leaves room for a sanitized build on a busy machine (a little over 2 s seen).
+    EXPECT_LT(clock.elapsed(), 8000);
     m_controls.estilos.clear();
     m_storage.restoreFormPlacement();
     EXPECT_EQ(m_controls.estilos, items);

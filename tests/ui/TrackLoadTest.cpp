@@ -429,7 +429,8 @@ TEST_F(TrackLoadTest, LoadOverAShownTrackEmptiesTheRecordSetsItself) {
 }
 
 TEST_F(TrackLoadTest, WhileALongFileIsReadTheWindowHandlesEventsAndShowsProgress) {
-    const int count = 250000;
+    // Large enough that even a fast read and parse take several of the 50 ms between event rounds.
+    const int count = 600000;
     const QString big =
         writeTrack(QStringLiteral("big.gpx"), gpxText(loopTrack(count, 40.4, -3.7, 0.05), "Larga"));
     const QString other = track();
