@@ -5,6 +5,7 @@
 #include "diagram/DiagramObjects.h"
 #include "diagram/DiagramPool.h"
 #include "diagram/DiagramTypes.h"
+#include "platform/BackgroundPrefault.h"
 #include "platform/LargeAllocator.h"
 
 #include <memory>

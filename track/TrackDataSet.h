@@ -1,6 +1,6 @@
 #pragma once
 
-#include "track/BulkArray.h"
+#include "platform/BulkArray.h"
 
 #include <QByteArray>
 #include <QString>
@@ -163,9 +163,9 @@ private:
     std::vector<int> m_column; // field -> stored column, -1 for calculated fields
     std::vector<GetTextHandler> m_getText;
     int m_columnCount = 0;
-    BulkArray<Span> m_rows; // stored records x stored columns
+    platform::BulkArray<Span> m_rows; // stored records x stored columns
     int m_stored = 0;       // stored records: m_rows.size() / m_columnCount
-    BulkArray<char> m_bytes;
+    platform::BulkArray<char> m_bytes;
     bool m_active = false;
     int m_recNo = 0;
     int m_viewBase = 0; // first stored record of the current view
