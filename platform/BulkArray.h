@@ -9,9 +9,9 @@
 namespace platform {
 
 /// A growable array of plain values for bulk data (millions of small records). Its memory is a
-/// bulk block (platform/BulkMemory.h): once large, a mapping of its own in huge pages that the
-/// kernel grows in place; on virtual machines, where each page fault is costly, that makes
-/// filling it several times cheaper than a heap vector. New elements are zero.
+/// growable bulk block (platform/BulkMemory.h): once large, a mapping of its own in huge pages
+/// that the kernel grows in place; on virtual machines, where each page fault is costly, that
+/// makes filling it several times cheaper than a heap vector. New elements are zero.
 template <typename T> class BulkArray {
     static_assert(std::is_trivially_copyable_v<T>, "plain values only");
 
@@ -76,13 +76,13 @@ template <typename T> void BulkArray<T>::reserve(size_t count) {
     if (count <= m_capacity)
         return;
     const size_t bytes = count * sizeof(T);
-    m_data = static_cast<T *>(resizeBulkBlock(m_data, m_blockBytes, bytes));
-    m_blockBytes = bulkBlockSize(bytes);
+    m_data = static_cast<T *>(resizeGrowableBlock(m_data, m_blockBytes, bytes));
+    m_blockBytes = growableBlockSize(bytes);
     m_capacity = m_blockBytes / sizeof(T);
 }
 
 template <typename T> void BulkArray<T>::release() {
-    freeBulkBlock(m_data, m_blockBytes);
+    freeGrowableBlock(m_data, m_blockBytes);
     m_data = nullptr;
     m_blockBytes = 0;
     m_size = 0;

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// Smaller growable blocks stay on the heap: a mapping of their own would cost a system call
+// each.
 constexpr std::size_t kMappedFrom = std::size_t(1) << 20;
 
 std::size_t roundUp(std::size_t bytes, std::size_t unit) {
@@ -25,7 +27,7 @@ bool onHeap(std::size_t size) {
 void adviseHuge(void *block, std::size_t size) {
 #ifdef MADV_HUGEPAGE
     if (size >= kHugePage)
-        madvise(block, size, MADV_HUGEPAGE); // advice only
+        madvise(block, size, MADV_HUGEPAGE);
 #else
     (void)block;
     (void)size;
@@ -59,35 +61,43 @@ void *mapBlock(std::size_t size) {
 
 } // namespace
 
-std::size_t bulkBlockSize(std::size_t bytes) {
+void *allocateBulkBlock(std::size_t bytes) {
+    if (bytes < kHugePage)
+        return checked(std::malloc(bytes ? bytes : 1));
+    const std::size_t size = roundUp(bytes, kHugePage);
+    void *p = checked(std::aligned_alloc(kHugePage, size));
+    adviseHuge(p, size);
+    return p;
+}
+
+void freeBulkBlock(void *block) {
+    std::free(block);
+}
+
+std::size_t growableBlockSize(std::size_t bytes) {
     if (onHeap(bytes))
         return bytes;
     return roundUp(bytes, bytes >= kHugePage ? kHugePage : kPage);
 }
 
-void *allocateBulkBlock(std::size_t bytes) {
-    const std::size_t size = bulkBlockSize(bytes);
-    return onHeap(size) ? checked(std::malloc(size ? size : 1)) : mapBlock(size);
-}
-
-void *resizeBulkBlock(void *block, std::size_t size, std::size_t bytes) {
+void *resizeGrowableBlock(void *block, std::size_t size, std::size_t bytes) {
+    const std::size_t newSize = growableBlockSize(bytes);
     if (!block)
-        return allocateBulkBlock(bytes);
-    const std::size_t newSize = bulkBlockSize(bytes);
+        return onHeap(newSize) ? checked(std::malloc(newSize ? newSize : 1)) : mapBlock(newSize);
     if (onHeap(size) && onHeap(newSize))
-        return checked(std::realloc(block, newSize));
+        return checked(std::realloc(block, newSize ? newSize : 1));
     if (!onHeap(size) && !onHeap(newSize)) {
         void *p = checked(mremap(block, size, newSize, MREMAP_MAYMOVE));
         adviseHuge(p, newSize);
         return p;
     }
-    void *p = allocateBulkBlock(bytes);
+    void *p = resizeGrowableBlock(nullptr, 0, bytes);
     std::memcpy(p, block, size < newSize ? size : newSize);
-    freeBulkBlock(block, size);
+    freeGrowableBlock(block, size);
     return p;
 }
 
-void freeBulkBlock(void *block, std::size_t size) {
+void freeGrowableBlock(void *block, std::size_t size) {
     if (!block)
         return;
     if (onHeap(size))

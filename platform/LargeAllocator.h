@@ -9,7 +9,7 @@
 namespace platform {
 
 /// An allocator for arrays of a million elements, on the bulk blocks of platform/BulkMemory.h:
-/// a large array gets a mapping of its own backed by huge pages, a small one a heap block.
+/// from 2 MB on, aligned to huge pages and backed by them.
 template <class T> class LargeAllocator {
 public:
     using value_type = T;
@@ -22,7 +22,7 @@ public:
             throw std::bad_array_new_length();
         return static_cast<T *>(allocateBulkBlock(n * sizeof(T)));
     }
-    void deallocate(T *p, std::size_t n) { freeBulkBlock(p, bulkBlockSize(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t) { freeBulkBlock(p); }
 
     template <class U> bool operator==(const LargeAllocator<U> &) const { return true; }
     template <class U> bool operator!=(const LargeAllocator<U> &) const { return false; }

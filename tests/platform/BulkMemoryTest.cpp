@@ -34,30 +34,31 @@ const std::size_t kSizes[] = {1,         4000,          (1 << 20) - 1,
 
 TEST(BulkMemory, BlocksHoldWhatTheyWereAskedForAndLargeOnesStartOnAHugePage) {
     for (std::size_t bytes : kSizes) {
-        const std::size_t size = platform::bulkBlockSize(bytes);
-        EXPECT_GE(size, bytes);
         void *block = platform::allocateBulkBlock(bytes);
-        fill(block, size); // every byte of the block is writable
-        EXPECT_EQ(patternHoldsUpTo(block, size), size) << bytes;
-        if (bytes >= kHugePage) {
-            EXPECT_EQ(size % kHugePage, 0u) << bytes;
+        fill(block, bytes); // every byte asked for is writable
+        EXPECT_EQ(patternHoldsUpTo(block, bytes), bytes);
+        if (bytes >= kHugePage)
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kHugePage, 0u) << bytes;
-        }
-        platform::freeBulkBlock(block, size);
+        platform::freeBulkBlock(block);
     }
 }
 
-TEST(BulkMemory, ResizingKeepsTheContentsAcrossHeapAndMappedBlocks) {
+TEST(BulkMemory, GrowableBlocksKeepTheirContentsAcrossHeapAndMappedBlocks) {
     for (std::size_t from : kSizes)
         for (std::size_t to : kSizes) {
-            const std::size_t fromSize = platform::bulkBlockSize(from);
-            void *block = platform::allocateBulkBlock(from);
+            const std::size_t fromSize = platform::growableBlockSize(from);
+            const std::size_t toSize = platform::growableBlockSize(to);
+            ASSERT_GE(fromSize, from);
+            void *block = platform::resizeGrowableBlock(nullptr, 0, from);
             fill(block, fromSize);
-            block = platform::resizeBulkBlock(block, fromSize, to);
-            const std::size_t kept = std::min(fromSize, platform::bulkBlockSize(to));
+            block = platform::resizeGrowableBlock(block, fromSize, to);
+            const std::size_t kept = std::min(fromSize, toSize);
             EXPECT_EQ(patternHoldsUpTo(block, kept), kept) << from << " -> " << to;
-            std::memset(block, 1, platform::bulkBlockSize(to)); // the new size is writable
-            platform::freeBulkBlock(block, platform::bulkBlockSize(to));
+            std::memset(block, 1, toSize); // the new size is writable
+            if (to >= kHugePage) {
+                EXPECT_EQ(toSize % kHugePage, 0u) << to;
+            }
+            platform::freeGrowableBlock(block, toSize);
         }
 }
 
