@@ -37,8 +37,9 @@ TEST(BulkMemory, BlocksHoldWhatTheyWereAskedForAndLargeOnesStartOnAHugePage) {
         void *block = platform::allocateBulkBlock(bytes);
         fill(block, bytes); // every byte asked for is writable
         EXPECT_EQ(patternHoldsUpTo(block, bytes), bytes);
-        if (bytes >= kHugePage)
+        if (bytes >= kHugePage) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kHugePage, 0u) << bytes;
+        }
         platform::freeBulkBlock(block);
     }
 }
