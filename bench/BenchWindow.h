@@ -4,11 +4,9 @@
 // (transformation file and table of formats), with its data form; not shown yet. Its web
 // services (update check, IBPindex, map vendor) point at a closed port on this machine.
 
+#include "MainWindowSetup.h"
 #include "platform/ProgramFolder.h"
-#include "track/FormData.h"
-#include "ui/FormMain.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -23,21 +21,10 @@ public:
             qputenv(service, "http://127.0.0.1:1/");
         platform::setProgramFileOverride(programFile());
         for (const char *name : {"GpxDS.dll", "DataCnv.s3db"})
-            QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/") + QLatin1String(name),
-                        folder() + QLatin1String(name));
-        m_window = std::make_unique<TFMain>();
-        FMain = m_window.get();
-        m_formData = std::make_unique<TFormData>(*m_window);
-        FormData = m_formData.get();
-        m_window->dataFormCreated(*m_formData);
-        m_window->setArguments({programFile()});
+            testsupport::copyProgramFile(folder(), QLatin1String(name));
+        testsupport::createMainWindow(m_window, m_formData, {programFile()});
     }
-    ~BenchWindow() {
-        m_formData.reset();
-        FormData = nullptr;
-        m_window.reset();
-        FMain = nullptr;
-    }
+    ~BenchWindow() { testsupport::destroyMainWindow(m_window, m_formData); }
     BenchWindow(const BenchWindow &) = delete;
     BenchWindow &operator=(const BenchWindow &) = delete;
 

@@ -7,6 +7,7 @@
 //   bench_opendata [--dir FOLDER] [--runs N]     (tracks are generated into FOLDER if missing)
 //   bench_opendata --open FILE                   (child: one OpenData, prints its seconds)
 
+#include "RecordingDataFormHost.h"
 #include "platform/ProgramFolder.h"
 #include "track/FormData.h"
 #include "track/PointTableModel.h"
@@ -30,30 +31,20 @@ extern char **environ;
 
 namespace {
 
-class SilentHost : public DataFormHost {
-public:
-    void log(const QString &text, bool) override { m_last = text; }
-    void showError(const QString &text) override {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(m_last), qPrintable(text));
-        failed = true;
-    }
-    bool failed = false;
-
-private:
-    QString m_last;
-};
-
 int openOnce(const QString &file) {
     // The transformation file lies in the program folder, not beside the benchmark.
     platform::setProgramFileOverride(QStringLiteral(VORTELAN_BIN_DIR "/Vortelan"));
-    SilentHost host;
+    testsupport::RecordingDataFormHost host;
     TFormData form(host);
     form.XMLTransformProvider1.setXMLDataFile(file);
     const auto start = std::chrono::steady_clock::now();
     form.OpenData();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (host.failed)
+    if (!host.errors.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(host.logTexts().value(host.lines.size() - 1)),
+                     qPrintable(host.errors.first()));
         return 1;
+    }
     // What a view of the point table asks for: the size and one screen of cells at the end.
     const auto modelStart = std::chrono::steady_clock::now();
     track::PointTableModel model(&form.dsPoints);

@@ -6,6 +6,7 @@
 #include "diagram/DiagramObjects.h"
 #include "diagram/DiagramPool.h"
 #include "diagram/DiagramTypes.h"
+#include "platform/BackgroundPrefault.h"
 #include "platform/LargeAllocator.h"
 
 #include <array>

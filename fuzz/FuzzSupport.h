@@ -1,7 +1,5 @@
 #pragma once
 
-#include "track/FormData.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -18,12 +16,5 @@ inline std::string_view bytes(const uint8_t *data, size_t size) {
 inline QByteArray byteArray(const uint8_t *data, size_t size) {
     return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 }
-
-/// The data form's host, silent.
-class QuietHost : public DataFormHost {
-public:
-    void log(const QString &, bool) override {}
-    void showError(const QString &) override {}
-};
 
 } // namespace fuzz

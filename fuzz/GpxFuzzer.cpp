@@ -1,6 +1,7 @@
 // The GPX reader with the shipped transformation file, then what the diagram build computes
 // from the points it gives: numbers, range checks, scaled bounds, times and statistics.
 #include "FuzzSupport.h"
+#include "NullDataFormHost.h"
 #include "platform/Errors.h"
 #include "track/GpxReader.h"
 #include "track/GpxTransform.h"
@@ -59,7 +60,7 @@ void diagramStatistics(track::TrackDataSet &points) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const track::GpxTransform transform =
         track::GpxTransform::load(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"));
-    static fuzz::QuietHost host;
+    static testsupport::NullDataFormHost host;
     TFormData form(host);
     DocumentProvider provider(transform);
     provider.m_document = fuzz::bytes(data, size);

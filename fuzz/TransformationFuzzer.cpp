@@ -1,5 +1,6 @@
 // The transformation-file reader; a transformation it accepts then reads a small GPX file.
 #include "FuzzSupport.h"
+#include "NullDataFormHost.h"
 #include "platform/Errors.h"
 #include "track/GpxReader.h"
 #include "track/GpxTransform.h"
@@ -15,7 +16,7 @@ const char kDocument[] =
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static fuzz::QuietHost host;
+    static testsupport::NullDataFormHost host;
     try {
         const track::GpxTransform transform =
             track::GpxTransform::parse(fuzz::byteArray(data, size), QStringLiteral("GpxDS.dll"));

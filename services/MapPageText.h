@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Errors.h"
-#include "track/BulkArray.h"
+#include "platform/BulkArray.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,7 +33,7 @@ public:
     bool isEmpty() const { return m_bytes.empty(); }
 
 private:
-    track::BulkArray<char> m_bytes;
+    platform::BulkArray<char> m_bytes;
 };
 
 /// The point lines a page file gets: a text made by PuntosToJS, or the record set itself,

@@ -40,7 +40,7 @@ seed() { # seed TARGET FILES...
 for t in "${targets[@]}"; do seed "$t" fuzz/seeds/"$t"/*; done
 # The same fixtures seed the fuzz targets' tests (fuzz/CMakeLists.txt).
 seed fuzz_gpx tests/track/data/*.gpx tests/ui/data/*.gpx tests/services/data/ruta.gpx data/sample.gpx
-seed fuzz_language lang/*.lng tests/lang/data/*.lng tests/lang/data/Custom.ini
+seed fuzz_language lang/*.lng tests/ui/data/*.lng tests/ui/data/Custom.ini
 seed fuzz_transformation data/GpxDS.dll
 seed fuzz_ibpreply tests/services/data/ibp_*.html
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "track/BulkArray.h"
+#include "platform/BulkArray.h"
 
 #include <QByteArray>
 #include <QString>
@@ -170,9 +170,9 @@ private:
     std::vector<int> m_column; // field -> stored column, -1 for calculated fields
     std::vector<GetTextHandler> m_getText;
     int m_columnCount = 0;
-    BulkArray<Cell> m_rows; // stored records x stored columns
-    int m_stored = 0;       // stored records: m_rows.size() / m_columnCount
-    BulkArray<char> m_bytes;
+    platform::BulkArray<Cell> m_rows; // stored records x stored columns
+    int m_stored = 0;                 // stored records: m_rows.size() / m_columnCount
+    platform::BulkArray<char> m_bytes;
     std::vector<Span> m_ranges;
     bool m_active = false;
     int m_recNo = 0;

@@ -1,7 +1,7 @@
 // The developer commands of the "Debug/Log" ribbon group.
 #include "ui/FormMain.h"
 
-#include "lang/TranslatorTemplate.h"
+#include "ui/TranslatorTemplate.h"
 #include "ui/FormSplash.h"
 
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // resize.
 #include "ui/FormMain.h"
 
-#include "lang/FormLanguage.h"
+#include "ui/FormLanguage.h"
 #include "lang/Language.h"
 #include "widgets/Application.h"
 #include "widgets/Dialogs.h"

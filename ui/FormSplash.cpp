@@ -1,6 +1,6 @@
 #include "ui/FormSplash.h"
 
-#include "lang/FormLanguage.h"
+#include "ui/FormLanguage.h"
 #include "platform/AppSettings.h"
 #include "widgets/ShellOpen.h"
 #include "widgets/TextSlot.h"

@@ -1,6 +1,6 @@
 #include "ui/ProfileChart.h"
 
-#include "platform/LargeAllocator.h"
+#include "platform/BulkMemory.h"
 #include "widgets/TextSlot.h"
 
 #include <QAreaSeries>

@@ -1,7 +1,7 @@
 // The window's three themes, the language choice and the help commands.
 #include "ui/FormMain.h"
 
-#include "lang/FormLanguage.h"
+#include "ui/FormLanguage.h"
 #include "lang/Messages.h"
 #include "platform/AppSettings.h"
 #include "widgets/ColorBox.h"

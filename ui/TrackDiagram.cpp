@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "widgets/ColorBox.h"
 #include "diagram/Diagram.h"
+#include "platform/BulkMemory.h"
 #include "platform/FormatSettings.h"
 #include "platform/LargeAllocator.h"
 #include "track/FormData.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordingDataFormHost.h"
 #include "platform/ProgramFolder.h"
 #include "track/FormData.h"
 
@@ -38,21 +39,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-/// Records what the data form logs and shows.
-class RecordingHost : public DataFormHost {
-public:
-    void log(const QString &text, bool withTime) override { lines.emplace_back(text, withTime); }
-    void showError(const QString &text) override { errors.push_back(text); }
-
-    QStringList logTexts() const {
-        QStringList texts;
-        for (const auto &l : lines)
-            texts << l.first;
-        return texts;
-    }
-
-    std::vector<std::pair<QString, bool>> lines;
-    QStringList errors;
-};
+using RecordingHost = testsupport::RecordingDataFormHost;
 
 } // namespace tracktest

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 #include "QtPrinters.h"
 
-#include "lang/TranslatorTemplate.h"
+#include "ui/TranslatorTemplate.h"
 #include "ribbon/RibbonGroup.h"
 #include "ui/FormSplash.h"
 

@@ -1,9 +1,9 @@
 // The shipped language files against the translator's template of the running program.
 #include "MainWindowFixture.h"
 
-#include "lang/FormLanguage.h"
+#include "ui/FormLanguage.h"
 #include "lang/LanguageFile.h"
-#include "lang/TranslatorTemplate.h"
+#include "ui/TranslatorTemplate.h"
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonPage.h"
 

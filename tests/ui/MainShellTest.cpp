@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 #include "QtPrinters.h"
 
-#include "lang/FormLanguage.h"
+#include "ui/FormLanguage.h"
 #include "lang/IniLang2.h"
 #include "platform/Errors.h"
 #include "widgets/PropertyAdapter.h"

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "MainWindowSetup.h"
 #include "NoUpdateHost.h"
 #include "ScriptedDialogs.h"
 #include "platform/ProgramFolder.h"
-#include "track/FormData.h"
-#include "ui/FormMain.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -26,14 +25,10 @@ protected:
         qputenv("VORTELAN_UPDATE_HOST", kNoUpdateHost);
         platform::setProgramFileOverride(programFile());
         // The program folder holds the table of conversion formats, as an installation does.
-        QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/DataCnv.s3db"),
-                    folder() + QStringLiteral("DataCnv.s3db"));
+        testsupport::copyProgramFile(folder(), QStringLiteral("DataCnv.s3db"));
     }
     void TearDown() override {
-        m_formData.reset();
-        FormData = nullptr;
-        m_window.reset();
-        FMain = nullptr;
+        testsupport::destroyMainWindow(m_window, m_formData);
         platform::setProgramFileOverride(QString());
     }
 
@@ -43,20 +38,13 @@ protected:
 
     /// Puts the GPX transformation into the program folder, so that GPX files load.
     void copyTransformation() {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"),
-                                folder() + QStringLiteral("GpxDS.dll")));
+        ASSERT_TRUE(testsupport::copyProgramFile(folder(), QStringLiteral("GpxDS.dll")));
     }
 
     /// Creates the window, shows it and lets the deferred start run.
     template <class Window = TFMain> Window &start(const QStringList &arguments = {}) {
-        auto window = std::make_unique<Window>();
-        Window &result = *window;
-        m_window = std::move(window);
-        FMain = m_window.get();
-        m_formData = std::make_unique<TFormData>(*m_window);
-        FormData = m_formData.get();
-        m_window->dataFormCreated(*m_formData);
-        m_window->setArguments(QStringList{programFile()} + arguments);
+        Window &result = testsupport::createMainWindow<Window>(
+            m_window, m_formData, QStringList{programFile()} + arguments);
         m_window->show();
         settle();
         return result;

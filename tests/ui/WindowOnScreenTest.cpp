@@ -5,7 +5,7 @@
 #include "RibbonTabsOnScreen.h"
 #include "ScopedTimeZone.h"
 
-#include "lang/FormLanguage.h"
+#include "ui/FormLanguage.h"
 #include "widgets/ColorBox.h"
 #include "diagram/Diagram.h"
 #include "widgets/Dialogs.h"

@@ -1,7 +1,5 @@
 #include "platform/Codepage.h"
 
-#include "LangTestSupport.h"
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,6 @@
 // The map page and the web view output in the real browser engine (under Xvfb), with map
 // tiles from a tile server on 127.0.0.1.
-#include "ui/MainWindowFixture.h"
+#include "MainWindowFixture.h"
 
 #include "CopyTree.h"
 #include "IbpServer.h"
@@ -8,9 +8,9 @@
 #include "RibbonTabsOnScreen.h"
 #include "ScopedEnv.h"
 #include "TileServer.h"
-#include "ui/GpxText.h"
+#include "GpxText.h"
 
-#include "lang/FormLanguage.h"
+#include "ui/FormLanguage.h"
 
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonPage.h"
@@ -397,7 +397,7 @@ TEST_F(MapTilesTest, AShortTrackOpensOnTilesInBothTypes) {
 
 TEST_F(MapTilesTest, BothPagesLoadAfterATrackLoadUnseenAndTheMapTabIsNamed) {
     testsupport::IbpServer ibp;
-    QFile reply(QStringLiteral(TEST_DATA_DIR "/ibp_reply.html"));
+    QFile reply(QStringLiteral(SERVICES_DATA_DIR "/ibp_reply.html"));
     ASSERT_TRUE(reply.open(QIODevice::ReadOnly));
     ibp.setReply(reply.readAll());
     ScopedEnv base{"VORTELAN_IBPINDEX_BASE", ibp.base().toUtf8()};

@@ -1,5 +1,5 @@
 // The main window's track export commands and the Google Earth command.
-#include "ui/MainWindowFixture.h"
+#include "MainWindowFixture.h"
 
 #include "FullDisk.h"
 

@@ -1,7 +1,7 @@
 #include "FakeForm.h"
 #include "LangTestSupport.h"
 
-#include "lang/FormLanguage.h"
+#include "ui/FormLanguage.h"
 #include "lang/IniLang2.h"
 #include "lang/Messages.h"
 #include "platform/Errors.h"

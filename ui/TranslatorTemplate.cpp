@@ -1,8 +1,8 @@
-#include "lang/TranslatorTemplate.h"
+#include "ui/TranslatorTemplate.h"
 
 #include "platform/ProgramFolder.h"
 
-#include "lang/FormLanguage.h"
+#include "ui/FormLanguage.h"
 #include "lang/MiscConstants.h"
 #include "platform/IniFile.h"
 #include "widgets/PropertyAdapter.h"

@@ -1,5 +1,5 @@
 // The IBPindex page of the main window against a stand-in service on 127.0.0.1.
-#include "ui/MainWindowFixture.h"
+#include "MainWindowFixture.h"
 
 #include "Golden.h"
 #include "IbpServer.h"
@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(copyTransformation());
-        m_server.setReply(readBytes(QStringLiteral(TEST_DATA_DIR "/ibp_reply.html")));
+        m_server.setReply(readBytes(QStringLiteral(SERVICES_DATA_DIR "/ibp_reply.html")));
         pointAt(m_server.base());
         w = &start();
         w->resize(1000, 700);
@@ -75,7 +75,7 @@ protected:
     QString trackFile() {
         const QString path = folder() + QStringLiteral("ruta.gpx");
         if (!QFileInfo::exists(path)) {
-            EXPECT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/ruta.gpx"), path));
+            EXPECT_TRUE(QFile::copy(QStringLiteral(SERVICES_DATA_DIR "/ruta.gpx"), path));
         }
         return path;
     }
@@ -144,7 +144,7 @@ TEST_F(IbpIndexPageTest, ALoadWaitsOnAPlainSquareThenShowsTheResultPage) {
 
     // The cache holds the reply as received and one copy of the rewritten page.
     const QString cache = folder() + QStringLiteral("cache/");
-    const QByteArray received = readBytes(QStringLiteral(TEST_DATA_DIR "/ibp_reply.html"));
+    const QByteArray received = readBytes(QStringLiteral(SERVICES_DATA_DIR "/ibp_reply.html"));
     EXPECT_EQ(readBytes(cache + QStringLiteral("ibp.html")), received + "\r\n");
     const QStringList copies = resultCopies();
     ASSERT_EQ(copies.size(), 1);

@@ -20,7 +20,7 @@
 #include "QtPrinters.h"
 #include "ReadOnlyFolder.h"
 #include "ScopedEnv.h"
-#include "ui/MainWindowFixture.h"
+#include "MainWindowFixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The conversion page of the main window, with the real table of formats and GPSBabel.
-#include "ui/MainWindowFixture.h"
+#include "MainWindowFixture.h"
 
 #include "platform/Errors.h"
 #include "widgets/FileDialogSpec.h"
@@ -25,7 +25,7 @@ protected:
     /// Copies a fixture of tests/services/data into the program folder.
     QString fixture(const char *source, const QString &name) {
         const QString target = folder() + name;
-        QFile::copy(QStringLiteral(TEST_DATA_DIR "/") + QLatin1String(source), target);
+        QFile::copy(QStringLiteral(SERVICES_DATA_DIR "/") + QLatin1String(source), target);
         return target;
     }
     void writeFile(const QString &path, const QByteArray &bytes) {

@@ -2,8 +2,8 @@
 #include "Golden.h"
 #include "LangTestSupport.h"
 
-#include "lang/FormLanguage.h"
-#include "lang/TranslatorTemplate.h"
+#include "ui/FormLanguage.h"
+#include "ui/TranslatorTemplate.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "track/Procedures.h"

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "platform/BulkMemory.h"
+
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
 
-namespace track {
+namespace platform {
 
-/// A growable array of plain values for bulk data (millions of small records). Its memory is
-/// an anonymous mapping of its own, asked for in huge pages and grown in place by the kernel:
-/// on virtual machines, where each page fault is costly, that makes filling it several times
-/// cheaper than a heap vector. New elements are zero.
+/// A growable array of plain values for bulk data (millions of small records). Its memory is a
+/// growable bulk block (platform/BulkMemory.h): once large, a mapping of its own in huge pages
+/// that the kernel grows in place; on virtual machines, where each page fault is costly, that
+/// makes filling it several times cheaper than a heap vector. New elements are zero.
 template <typename T> class BulkArray {
     static_assert(std::is_trivially_copyable_v<T>, "plain values only");
 
@@ -67,29 +69,24 @@ private:
     T *m_data = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
-    size_t m_mapped = 0; // bytes
+    size_t m_blockBytes = 0; // the block's size
 };
-
-namespace detail {
-/// Maps, grows (keeping the contents) or, with `bytes` 0, unmaps a bulk block of `mapped`
-/// bytes; `mapped` becomes the new block's size (at least `bytes`).
-void *resizeBulkBlock(void *block, size_t &mapped, size_t bytes);
-} // namespace detail
 
 template <typename T> void BulkArray<T>::reserve(size_t count) {
     if (count <= m_capacity)
         return;
-    m_data = static_cast<T *>(detail::resizeBulkBlock(m_data, m_mapped, count * sizeof(T)));
-    m_capacity = m_mapped / sizeof(T);
+    const size_t bytes = count * sizeof(T);
+    m_data = static_cast<T *>(resizeGrowableBlock(m_data, m_blockBytes, bytes));
+    m_blockBytes = growableBlockSize(bytes);
+    m_capacity = m_blockBytes / sizeof(T);
 }
 
 template <typename T> void BulkArray<T>::release() {
-    if (m_data)
-        detail::resizeBulkBlock(m_data, m_mapped, 0);
+    freeGrowableBlock(m_data, m_blockBytes);
     m_data = nullptr;
-    m_mapped = 0;
+    m_blockBytes = 0;
     m_size = 0;
     m_capacity = 0;
 }
 
-} // namespace track
+} // namespace platform

@@ -1,5 +1,5 @@
 // The map page of the main window, without the browser engine (offscreen).
-#include "ui/MainWindowFixture.h"
+#include "MainWindowFixture.h"
 
 #include "Golden.h"
 #include "ScopedEnv.h"

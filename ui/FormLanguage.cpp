@@ -1,4 +1,4 @@
-#include "lang/FormLanguage.h"
+#include "ui/FormLanguage.h"
 
 #include "lang/IniLang2.h"
 #include "widgets/PropertyAdapter.h"
