@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BulkMemory.h"
 #include "platform/LargeAllocator.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ public:
         for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block) {
             for (std::size_t i = block->count; i-- > 0;)
                 at(*block, i)->~T();
-            std::free(block->storage);
+            platform::freeBulkBlock(block->storage);
         }
     }
 
@@ -97,10 +98,7 @@ private:
             segments = m_blocks.empty() ? 1 : std::min(LargestBlock, m_blocks.back().segments * 2);
         const std::size_t bytes = segments * DiagramSegment::Bytes;
         m_blocks.reserve(m_blocks.size() + 1);
-        void *storage = std::aligned_alloc(DiagramSegment::Bytes, bytes);
-        if (!storage)
-            throw std::bad_alloc();
-        adviseHugePages(storage, bytes);
+        void *storage = platform::allocateBulkBlock(bytes, DiagramSegment::Bytes);
         m_blocks.push_back({static_cast<char *>(storage), segments, 0});
     }
 

@@ -1,5 +1,7 @@
 #include "platform/BulkMemory.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -61,11 +63,13 @@ void *mapBlock(std::size_t size) {
 
 } // namespace
 
-void *allocateBulkBlock(std::size_t bytes) {
-    if (bytes < kHugePage)
+void *allocateBulkBlock(std::size_t bytes, std::size_t alignment) {
+    if (bytes < kHugePage && alignment <= alignof(std::max_align_t))
         return checked(std::malloc(bytes ? bytes : 1));
-    const std::size_t size = roundUp(bytes, kHugePage);
-    void *p = checked(std::aligned_alloc(kHugePage, size));
+    if (bytes >= kHugePage)
+        alignment = std::max(alignment, kHugePage);
+    const std::size_t size = roundUp(std::max<std::size_t>(bytes, 1), alignment);
+    void *p = checked(std::aligned_alloc(alignment, size));
     adviseHuge(p, size);
     return p;
 }

@@ -13,8 +13,9 @@ namespace platform {
 // own, which the kernel grows in place without copying. Every function throws std::bad_alloc
 // when the memory is not there.
 
-/// A block of `bytes` bytes (above 0); give it back with freeBulkBlock.
-void *allocateBulkBlock(std::size_t bytes);
+/// A block of `bytes` bytes (above 0) that starts at a multiple of `alignment` (a power of
+/// two); give it back with freeBulkBlock.
+void *allocateBulkBlock(std::size_t bytes, std::size_t alignment = alignof(std::max_align_t));
 /// Gives back a block of allocateBulkBlock; nothing for a null block.
 void freeBulkBlock(void *block);
 

@@ -44,6 +44,17 @@ TEST(BulkMemory, BlocksHoldWhatTheyWereAskedForAndLargeOnesStartOnAHugePage) {
     }
 }
 
+TEST(BulkMemory, BlocksStartWhereTheyWereAskedToEvenWhenSmall) {
+    const std::size_t segment = 64 * 1024; // the diagram's pool finds a header at that boundary
+    for (std::size_t bytes : kSizes) {
+        void *block = platform::allocateBulkBlock(bytes, segment);
+        fill(block, bytes);
+        EXPECT_EQ(patternHoldsUpTo(block, bytes), bytes);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % segment, 0u) << bytes;
+        platform::freeBulkBlock(block);
+    }
+}
+
 TEST(BulkMemory, GrowableBlocksKeepTheirContentsAcrossHeapAndMappedBlocks) {
     for (std::size_t from : kSizes)
         for (std::size_t to : kSizes) {
