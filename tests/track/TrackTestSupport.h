@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QtPrinters.h"
 #include "platform/ProgramFolder.h"
 #include "track/FormData.h"
 
@@ -10,11 +11,6 @@
 #include <ostream>
 #include <utility>
 #include <vector>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString &text, std::ostream *os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace tracktest {
 
