@@ -54,7 +54,7 @@ case "${1:-test}" in
     # The sanitized build runs while the tests of the main build, which mostly wait on X servers
     # and browser pages, take the processor first; its output follows theirs.
     mkdir -p build-sanitize
-    (renice -n 10 -p "$BASHPID" >/dev/null && build_sanitized) >build-sanitize/build.log 2>&1 &
+    (renice -n 19 -p "$BASHPID" >/dev/null && build_sanitized) >build-sanitize/build.log 2>&1 &
     sanitized_build=$!
     main_tests=0
     (cd build && ctest --output-on-failure --timeout 900 -j "$(nproc)") || main_tests=$?
