@@ -31,15 +31,17 @@ cmake --build build
 
 # The core and its tests once more, and each fuzz target on its seeds, built with
 # AddressSanitizer and UBSan in build-sanitize/; a report of either fails the test that met it.
-sanitized_tests() {
-  local tests=(platform_core_tests platform_tests track_tests lang_tests services_tests
-    fuzz_gpx fuzz_language fuzz_settings fuzz_transformation fuzz_datetime fuzz_version
-    fuzz_ibpreply)
+sanitized=(platform_core_tests platform_tests track_tests lang_tests services_tests
+  fuzz_gpx fuzz_language fuzz_settings fuzz_transformation fuzz_datetime fuzz_version
+  fuzz_ibpreply)
+build_sanitized() {
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELAN_SANITIZE=ON \
     -DVORTELAN_BENCH=OFF "${werror[@]}"
-  cmake --build build-sanitize --target "${tests[@]}"
+  cmake --build build-sanitize --target "${sanitized[@]}"
+}
+sanitized_tests() {
   local pattern
-  pattern="^($(IFS='|'; echo "${tests[*]}"))\$"
+  pattern="^($(IFS='|'; echo "${sanitized[*]}"))\$"
   (cd build-sanitize &&
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --output-on-failure --timeout 900 -j "$(nproc)" -R "$pattern")
@@ -49,7 +51,18 @@ case "${1:-test}" in
   test)
     export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
     chmod 700 "$XDG_RUNTIME_DIR"
-    (cd build && ctest --output-on-failure --timeout 900 -j "$(nproc)")
+    # The sanitized build runs while the tests of the main build, which mostly wait on X servers
+    # and browser pages, take the processor first; its output follows theirs.
+    mkdir -p build-sanitize
+    (renice -n 19 -p "$BASHPID" >/dev/null && build_sanitized) >build-sanitize/build.log 2>&1 &
+    sanitized_build=$!
+    main_tests=0
+    (cd build && ctest --output-on-failure --timeout 900 -j "$(nproc)") || main_tests=$?
+    sanitized_built=0
+    wait "$sanitized_build" || sanitized_built=$?
+    cat build-sanitize/build.log
+    [ "$main_tests" -eq 0 ] || exit "$main_tests"
+    [ "$sanitized_built" -eq 0 ] || exit "$sanitized_built"
     sanitized_tests
     ;;
   run)

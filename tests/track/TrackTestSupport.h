@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QtPrinters.h"
 #include "RecordingDataFormHost.h"
 #include "platform/ProgramFolder.h"
 #include "track/FormData.h"
@@ -11,11 +12,6 @@
 #include <ostream>
 #include <utility>
 #include <vector>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString &text, std::ostream *os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace tracktest {
 
