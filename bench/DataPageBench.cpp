@@ -39,7 +39,7 @@ double secondsOf(const std::function<void()> &work) {
 int main(int argc, char **argv) {
     // As the program starts: no OpenGL share context until a browser engine needs one.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    platform::deferGlShareContext();
+    widgets::deferGlShareContext();
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     int points = 1000000;

@@ -18,14 +18,14 @@
 
 namespace {
 
-using platform::Diagram;
-using platform::DiagramLink;
-using platform::DiagramOption;
+using diagram::Diagram;
+using diagram::DiagramLink;
+using diagram::DiagramOption;
 
 /// As heavy as the program's track node: the per-point statistics ride along.
-class BenchNode : public platform::EllipticNode {
+class BenchNode : public diagram::EllipticNode {
 public:
-    explicit BenchNode(const platform::DiagramObjectInit &init) : EllipticNode(init) {}
+    explicit BenchNode(const diagram::DiagramObjectInit &init) : EllipticNode(init) {}
     double stats[9] = {};
     QPoint center;
 };
@@ -154,7 +154,7 @@ void run(int n) {
     restyle(d, b, w, false);
     std::printf("restyle every node (line style)          %8.1f ms\n", ms(t));
     d.zoomGraph();
-    d.setZoom(platform::lowerZoom(d.zoom(), 10));
+    d.setZoom(diagram::lowerZoom(d.zoom(), 10));
     std::printf("fitted zoom %g%%, pen %d units\n", d.zoom(), w);
     std::printf("full repaint, line style                 %8.1f ms\n", medianMs(5, render));
 
@@ -164,7 +164,7 @@ void run(int n) {
 
     const double fitted = d.zoom();
     std::printf("zoom +10 and repaint                     %8.1f ms\n", medianMs(5, [&] {
-                    d.changeZoomBy(10, platform::DiagramZoomOrigin::Center);
+                    d.changeZoomBy(10, diagram::DiagramZoomOrigin::Center);
                     render();
                 }));
     d.setZoom(std::min(double(Diagram::MaxZoom), fitted * 20));

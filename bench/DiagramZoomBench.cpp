@@ -63,7 +63,7 @@ struct Figures {
 
 /// At the current zoom: notches up and back down over `at`, and drag steps of 40 pixels to and
 /// fro, each followed by the repaint the user waits for.
-Figures measure(platform::Diagram *d, const QPointF &at, int runs) {
+Figures measure(diagram::Diagram *d, const QPointF &at, int runs) {
     std::vector<double> up, down, pan;
     double drift = 0;
     for (int i = 0; i < runs; ++i) {
@@ -74,7 +74,7 @@ Figures measure(platform::Diagram *d, const QPointF &at, int runs) {
                                     d->zoom() / 100.0);
         down.push_back(msOf([&] { wheel(d, at, -120); }));
     }
-    d->setCommandMode(platform::DiagramCommandMode::Pan);
+    d->setCommandMode(diagram::DiagramCommandMode::Pan);
     mouse(d, QEvent::MouseButtonPress, at, Qt::LeftButton);
     QPointF pos = at;
     for (int i = 0; i < 2 * runs; ++i) {
@@ -85,7 +85,7 @@ Figures measure(platform::Diagram *d, const QPointF &at, int runs) {
         }));
     }
     mouse(d, QEvent::MouseButtonRelease, pos, Qt::NoButton);
-    d->setCommandMode(platform::DiagramCommandMode::ViewOnly);
+    d->setCommandMode(diagram::DiagramCommandMode::ViewOnly);
     return {median(up), median(down), median(pan), drift};
 }
 
@@ -126,7 +126,7 @@ int main(int argc, char **argv) {
     window->CargarTrack(track);
     window->pcCentral->setCurrentWidget(window->tsGraficoRuta);
     QCoreApplication::processEvents();
-    platform::Diagram *d = window->sgTrack;
+    diagram::Diagram *d = window->sgTrack;
     if (longLineLimit >= 0)
         d->setLongLineLimit(longLineLimit);
     d->setNodeCulling(nodeCulling != 0);
@@ -184,11 +184,11 @@ int main(int argc, char **argv) {
             const QPointF at(d->width() / 2.0, d->height() / 2.0);
             // Bring the node under the pointer, then zoom about it.
             const QPointF shown = d->mapFromDiagram(node->Center());
-            d->setCommandMode(platform::DiagramCommandMode::Pan);
+            d->setCommandMode(diagram::DiagramCommandMode::Pan);
             mouse(d, QEvent::MouseButtonPress, shown, Qt::LeftButton);
             mouse(d, QEvent::MouseMove, at, Qt::LeftButton);
             mouse(d, QEvent::MouseButtonRelease, at, Qt::NoButton);
-            d->setZoomAt(std::min(platform::Diagram::MaxZoom - 50.0, fitted * factor), at);
+            d->setZoomAt(std::min(diagram::Diagram::MaxZoom - 50.0, fitted * factor), at);
             d->repaint();
             const Figures f = measure(d, at, runs);
             std::printf("%-7s %6g%% %7d | %6.1f ms %6.1f ms %5.1f ms | %.2f\n", name, d->zoom(),

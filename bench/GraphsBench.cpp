@@ -26,7 +26,7 @@ double ms(QElapsedTimer &t) {
 }
 
 void run(TFMain &w, TFormData &form, int n) {
-    platform::Diagram nodes;
+    diagram::Diagram nodes;
     nodes.reserve(n);
     w.pList->clear();
     w.pList->reserve(n);
@@ -78,7 +78,7 @@ void run(TFMain &w, TFormData &form, int n) {
 int main(int argc, char **argv) {
     qputenv("VORTELAN_UPDATE_HOST", "127.0.0.1:1"); // the window's update check stays here
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::Application app(argc, argv);
+    widgets::Application app(argc, argv);
     QTemporaryDir folder;
     platform::setProgramFileOverride(folder.path() + QStringLiteral("/Vortelan"));
     TFMain w;

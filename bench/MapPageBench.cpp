@@ -43,18 +43,18 @@ public:
 };
 
 /// Answers every box with its first button and prints it; no window ever waits.
-class QuietDialogs : public platform::Dialogs {
+class QuietDialogs : public widgets::Dialogs {
 public:
-    unsigned messageBox(const QString &text, platform::MessageType, unsigned buttons) override {
+    unsigned messageBox(const QString &text, widgets::MessageType, unsigned buttons) override {
         std::printf("box: %s\n", qPrintable(text));
-        for (unsigned b : {platform::Ok, platform::Yes, platform::No, platform::Cancel})
+        for (unsigned b : {widgets::Ok, widgets::Yes, widgets::No, widgets::Cancel})
             if (buttons & b)
                 return b;
-        return platform::Ok;
+        return widgets::Ok;
     }
-    bool openFile(platform::FileDialogRequest &) override { return false; }
-    bool saveFile(platform::FileDialogRequest &) override { return false; }
-    bool savePicture(platform::FileDialogRequest &) override { return false; }
+    bool openFile(widgets::FileDialogRequest &) override { return false; }
+    bool saveFile(widgets::FileDialogRequest &) override { return false; }
+    bool savePicture(widgets::FileDialogRequest &) override { return false; }
     bool printerSetup(QPrinter &) override { return false; }
 };
 
@@ -166,7 +166,7 @@ void run(int n, const QString &folder) {
 
     QElapsedTimer clock;
     qint64 completeMs = -1;
-    QObject::connect(window.wbMapaGoogle, &platform::WebView::documentComplete,
+    QObject::connect(window.wbMapaGoogle, &widgets::WebView::documentComplete,
                      [&] { completeMs = clock.elapsed(); });
     clock.start();
     services::PointLines text;
@@ -254,7 +254,7 @@ int main(int argc, char **argv) {
         if (qEnvironmentVariableIsEmpty(name))
             qputenv(name, "http://127.0.0.1:9/{z}/{x}/{y}.png -");
     QApplication app(argc, argv);
-    platform::setDialogs(std::make_unique<QuietDialogs>());
+    widgets::setDialogs(std::make_unique<QuietDialogs>());
     QTemporaryDir folder;
     platform::setProgramFileOverride(folder.path() + QStringLiteral("/Vortelan"));
     QDir(folder.path()).mkpath(QStringLiteral("cache"));

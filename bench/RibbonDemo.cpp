@@ -21,7 +21,7 @@ namespace {
 struct Command {
     const char *name;
     const char *caption;
-    platform::ButtonSize size;
+    ribbon::ButtonSize size;
 };
 
 QAction *makeAction(QObject *owner, const Command &command) {
@@ -30,7 +30,7 @@ QAction *makeAction(QObject *owner, const Command &command) {
     return action;
 }
 
-void addCommands(platform::RibbonGroup *group, QObject *owner,
+void addCommands(ribbon::RibbonGroup *group, QObject *owner,
                  std::initializer_list<Command> commands) {
     for (const Command &command : commands)
         group->addAction(makeAction(owner, command), command.size);
@@ -47,8 +47,8 @@ QWidget *labelled(const QString &caption, QWidget *control) {
     return box;
 }
 
-void buildRibbon(platform::Ribbon &ribbon, QMainWindow &window) {
-    using platform::ButtonSize;
+void buildRibbon(ribbon::Ribbon &ribbon, QMainWindow &window) {
+    using ribbon::ButtonSize;
     const auto L = ButtonSize::Large;
     const auto S = ButtonSize::Small;
     ribbon.setCaption(QStringLiteral("Vortelan v.1.0.0.0"));
@@ -173,7 +173,7 @@ int main(int argc, char **argv) {
     QMainWindow window;
     window.setFont(QFont(QStringLiteral("Tahoma"), 8)); // the main window's font
     window.resize(838, 400);
-    auto *ribbon = new platform::Ribbon;
+    auto *ribbon = new ribbon::Ribbon;
     buildRibbon(*ribbon, window);
     window.setMenuWidget(ribbon);
     window.setCentralWidget(new QWidget);
@@ -182,7 +182,7 @@ int main(int argc, char **argv) {
     ribbon->setTabIndex(parser.value("tab").toInt());
     if (parser.isSet("no-track")) {
         for (const char *name : {"rpPerfil", "rpGoogleMaps", "rpGrafico", "rpIBPIndex"})
-            ribbon->findChild<platform::RibbonPage *>(QLatin1String(name))->setVisible(false);
+            ribbon->findChild<ribbon::RibbonPage *>(QLatin1String(name))->setVisible(false);
     }
     window.show();
 

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <limits>
 
-namespace platform {
+namespace diagram {
 
 namespace {
 
@@ -323,10 +323,10 @@ void Diagram::saveAsBitmap(const QString &fileName) const {
     QString error;
     if (!image.save(&encoded, "BMP"))
         error = QStringLiteral("The picture cannot be encoded");
-    else if (saveBytes(fileName, encoded.data(), &error))
+    else if (platform::saveBytes(fileName, encoded.data(), &error))
         return;
-    throw Exception(QStringLiteral("Cannot create file \"%1\". %2")
-                        .arg(QDir::toNativeSeparators(fileName), error));
+    throw platform::Exception(QStringLiteral("Cannot create file \"%1\". %2")
+                                  .arg(QDir::toNativeSeparators(fileName), error));
 }
 
 // --- pointer -----------------------------------------------------------------------------------
@@ -441,4 +441,4 @@ double lowerZoom(double zoom, int divisor) {
     return zoom >= 1 ? zoom - std::floor(zoom / divisor) : zoom - zoom / divisor;
 }
 
-} // namespace platform
+} // namespace diagram

@@ -13,7 +13,7 @@
 
 class QPainter;
 
-namespace platform {
+namespace diagram {
 
 /// A zoomable diagram of links (polylines) and elliptic or rectangular nodes, built for a
 /// million objects: their data live in arrays, drawing skips what does not reach pixels, and
@@ -116,8 +116,8 @@ public:
 
 signals:
     /// The pointer came over an object / left it. Not sent while an update runs.
-    void objectMouseEnter(platform::Diagram *graph, platform::DiagramObject *object);
-    void objectMouseLeave(platform::Diagram *graph, platform::DiagramObject *object);
+    void objectMouseEnter(diagram::Diagram *graph, diagram::DiagramObject *object);
+    void objectMouseLeave(diagram::Diagram *graph, diagram::DiagramObject *object);
     /// The diagram lost the input focus to another control of the program.
     void focusExit();
     void clicked();
@@ -185,4 +185,4 @@ private:
 /// under one percent, which whole percents cannot lower, loses its exact part.
 double lowerZoom(double zoom, int divisor);
 
-} // namespace platform
+} // namespace diagram

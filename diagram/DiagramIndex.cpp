@@ -1,6 +1,6 @@
 #include "diagram/DiagramIndex.h"
 
-namespace platform {
+namespace diagram {
 
 namespace {
 
@@ -16,7 +16,7 @@ void DiagramIndex::clear() {
     m_large.clear();
 }
 
-void DiagramIndex::build(const LargeVector<DiagramRecord> &records) {
+void DiagramIndex::build(const platform::LargeVector<DiagramRecord> &records) {
     clear();
     DiagramBoxUnion all;
     std::size_t nodes = 0;
@@ -46,7 +46,7 @@ void DiagramIndex::build(const LargeVector<DiagramRecord> &records) {
     }
 }
 
-bool DiagramIndex::layOut(const LargeVector<DiagramRecord> &records, double cell) {
+bool DiagramIndex::layOut(const platform::LargeVector<DiagramRecord> &records, double cell) {
     m_cell = cell;
     m_large.clear();
     const std::size_t cells = std::size_t(m_cols) * std::size_t(m_rows);
@@ -83,4 +83,4 @@ bool DiagramIndex::layOut(const LargeVector<DiagramRecord> &records, double cell
     return true;
 }
 
-} // namespace platform
+} // namespace diagram

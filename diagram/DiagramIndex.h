@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-namespace platform {
+namespace diagram {
 
 /// A uniform grid over the nodes: each node is filed under the cell of its centre, so that a
 /// point is looked up in the at most four cells around it instead of among all nodes. Nodes
@@ -15,7 +15,7 @@ namespace platform {
 class DiagramIndex {
 public:
     /// Indexes every node of `records` (links are left out).
-    void build(const LargeVector<DiagramRecord> &records);
+    void build(const platform::LargeVector<DiagramRecord> &records);
     void clear();
 
     /// Calls f(id) for each node whose rectangle may hold (x, y), in no particular order.
@@ -43,13 +43,13 @@ private:
     int cellOf(double v, double origin) const {
         return static_cast<int>(std::floor((v - origin) / m_cell));
     }
-    bool layOut(const LargeVector<DiagramRecord> &records, double cell);
+    bool layOut(const platform::LargeVector<DiagramRecord> &records, double cell);
 
     double m_x0 = 0, m_y0 = 0, m_cell = 1;
     int m_cols = 0, m_rows = 0;
-    LargeVector<quint32> m_cellStart;
-    LargeVector<quint32> m_items;
+    platform::LargeVector<quint32> m_cellStart;
+    platform::LargeVector<quint32> m_items;
     std::vector<quint32> m_large;
 };
 
-} // namespace platform
+} // namespace diagram

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-namespace platform {
+namespace diagram {
 
 namespace {
 
@@ -473,4 +473,4 @@ void DiagramLineRaster::paint(QPainter &painter, const QColor &color) {
     painter.drawImage(QPoint(m_clip.x() + m_left, m_clip.y() + m_top), image);
 }
 
-} // namespace platform
+} // namespace diagram

@@ -10,7 +10,7 @@
 
 class QPainter;
 
-namespace platform {
+namespace diagram {
 
 /// Wide anti-aliased polylines with round joins and caps, drawn through a coverage map of the
 /// clip rectangle and put onto the painter as one image. Each segment covers a pixel as a
@@ -100,4 +100,4 @@ private:
     int m_left = INT_MAX, m_top = INT_MAX, m_right = -1, m_bottom = -1; // touched, inclusive
 };
 
-} // namespace platform
+} // namespace diagram

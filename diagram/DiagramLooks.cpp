@@ -1,6 +1,6 @@
 #include "diagram/DiagramLooks.h"
 
-namespace platform {
+namespace diagram {
 
 std::size_t DiagramLooks::Hash::operator()(const DiagramLook &look) const {
     const quint64 colours = quint64(look.penColor) | quint64(look.brushColor) << 32;
@@ -47,4 +47,4 @@ void DiagramLooks::clear() {
     m_recent.fill(Recent{DiagramLook{}, 0});
 }
 
-} // namespace platform
+} // namespace diagram

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace platform {
+namespace diagram {
 
 /// The looks of a diagram's objects, each kept once: a record holds the position of its look.
 /// Position 0 is the default look. Looks no object uses any more stay until the table is full;
@@ -48,4 +48,4 @@ private:
     std::array<Recent, 16> m_recent{};
 };
 
-} // namespace platform
+} // namespace diagram

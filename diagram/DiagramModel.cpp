@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace platform {
+namespace diagram {
 
 using Change = DiagramModelObserver::Change;
 
@@ -82,7 +82,7 @@ DiagramObject *DiagramModel::objectInOrder(int position) const {
 // An object's stale entries stand before its current one, so the records of the entries kept
 // so far can take their new places as the walk goes.
 void DiagramModel::compactOrder() const {
-    auto &records = const_cast<LargeVector<DiagramRecord> &>(m_records);
+    auto &records = const_cast<platform::LargeVector<DiagramRecord> &>(m_records);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_order.size(); ++i) {
         if (!isCurrent(m_order[i]))
@@ -345,4 +345,4 @@ DiagramObject *DiagramModel::hitTest(double x, double y, double pixel) const {
     return best ? m_objects.at(bestId) : nullptr;
 }
 
-} // namespace platform
+} // namespace diagram

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace diagram {
 
 /// Told of every change, so that the view can repaint what changed.
 class DiagramModelObserver {
@@ -62,7 +62,7 @@ public:
     /// The object at a position of the drawing order, back to front.
     DiagramObject *objectInOrder(int position) const;
     /// Drawing order with stale entries; skip those for which isCurrent() is false.
-    const LargeVector<OrderEntry> &order() const {
+    const platform::LargeVector<OrderEntry> &order() const {
         settleFrontRun();
         return m_order;
     }
@@ -123,7 +123,7 @@ private:
 
     Diagram *m_owner;
     DiagramModelObserver *m_observer;
-    LargeVector<DiagramRecord> m_records;
+    platform::LargeVector<DiagramRecord> m_records;
     DiagramLooks m_looks;
     // The last change of each part of a look: a million nodes change their looks alike.
     struct LookStep {
@@ -135,7 +135,7 @@ private:
     DiagramObjectRuns m_objects;
     std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_pools;
     std::vector<std::pair<std::type_index, std::unique_ptr<DiagramPoolBase>>> m_shared;
-    mutable LargeVector<OrderEntry> m_order;
+    mutable platform::LargeVector<OrderEntry> m_order;
     mutable std::size_t m_staleEntries = 0;
     // Objects brought to the front one after the other in the order they already have there
     // (a repaint of the track brings every node forward): the entries from m_runFirst up to
@@ -151,7 +151,7 @@ private:
     mutable bool m_boundsDirty = false;
     mutable DiagramIndex m_index;
     mutable bool m_indexDirty = false;
-    BackgroundPrefault m_prefault; // last: it ends before the arrays it fills go
+    platform::BackgroundPrefault m_prefault; // last: it ends before the arrays it fills go
 };
 
 template <class T> DiagramPool<T> &DiagramModel::pool() {
@@ -180,7 +180,7 @@ template <class T> void DiagramModel::reserveObjects(int count) {
     const auto n = static_cast<std::size_t>(std::max(0, count));
     m_records.reserve(m_records.size() + n);
     m_order.reserve(m_order.size() + n);
-    std::vector<BackgroundPrefault::Range> ranges{
+    std::vector<platform::BackgroundPrefault::Range> ranges{
         {m_records.data() + m_records.size(), n * sizeof(DiagramRecord)},
         {m_order.data() + m_order.size(), n * sizeof(OrderEntry)}};
     const auto objects = pool<T>().reserve(n);
@@ -202,4 +202,4 @@ template <class T, class... Args> T *DiagramModel::create(Args &&...args) {
     }
 }
 
-} // namespace platform
+} // namespace diagram

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace diagram {
 
 namespace {
 
@@ -67,4 +67,4 @@ void DiagramNodeCover::paintOver(DiagramOpaqueMask &mask, const QRectF &d) const
         mask.addEllipseRing(d.center(), a + r, b + r, a - r, b - r);
 }
 
-} // namespace platform
+} // namespace diagram

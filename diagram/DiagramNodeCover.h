@@ -5,7 +5,7 @@
 
 #include <QRectF>
 
-namespace platform {
+namespace diagram {
 
 /// Where a node of one look drawn with anti-aliasing at a device rectangle may change pixels,
 /// and which pixels it surely paints over whatever was there: those lying a pixel or more
@@ -27,4 +27,4 @@ private:
     double m_half; // half the pen width
 };
 
-} // namespace platform
+} // namespace diagram

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace diagram {
 
 namespace {
 
@@ -208,4 +208,4 @@ int DiagramNodeRun::cull() {
     return left;
 }
 
-} // namespace platform
+} // namespace diagram

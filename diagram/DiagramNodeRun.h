@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace diagram {
 
 class DiagramLineRaster;
 
@@ -106,4 +106,4 @@ private:
     DiagramOpaqueMask m_opaque;
 };
 
-} // namespace platform
+} // namespace diagram

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace platform {
+namespace diagram {
 
 class DiagramObject;
 
@@ -48,4 +48,4 @@ private:
     std::vector<Run> m_runs;
 };
 
-} // namespace platform
+} // namespace diagram

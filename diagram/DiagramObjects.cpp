@@ -2,7 +2,7 @@
 
 #include "diagram/DiagramModel.h"
 
-namespace platform {
+namespace diagram {
 
 DiagramObject::DiagramObject(const DiagramObjectInit &init, DiagramKind kind) : m_id(init.id()) {
     Q_ASSERT(model() == init.model());
@@ -161,4 +161,4 @@ EllipticNode::EllipticNode(const DiagramObjectInit &init)
 RectangularNode::RectangularNode(const DiagramObjectInit &init)
     : DiagramNode(init, DiagramKind::RectangularNode) {}
 
-} // namespace platform
+} // namespace diagram

@@ -8,7 +8,7 @@
 #include <QPoint>
 #include <QRect>
 
-namespace platform {
+namespace diagram {
 
 class Diagram;
 class DiagramModel;
@@ -135,4 +135,4 @@ public:
     explicit RectangularNode(const DiagramObjectInit &init);
 };
 
-} // namespace platform
+} // namespace diagram

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace diagram {
 
 namespace {
 
@@ -279,4 +279,4 @@ void DiagramOpaqueMask::addRectRing(const QRectF &outer, const QRectF &inner) {
         withoutHole(r.outer, r.holeOf(y), [&](Span part) { setRow(y, part); });
 }
 
-} // namespace platform
+} // namespace diagram

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace platform {
+namespace diagram {
 
 /// One bit per device pixel of a clip rectangle, set where a shape drawn in front paints the
 /// pixel fully opaque, so that nothing drawn there before shows. Shapes are added as the
@@ -75,4 +75,4 @@ private:
     mutable std::vector<double> m_table;
 };
 
-} // namespace platform
+} // namespace diagram

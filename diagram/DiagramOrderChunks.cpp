@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace platform {
+namespace diagram {
 
 void DiagramOrderChunks::update(const DiagramModel &model) {
     const auto &order = model.order();
@@ -91,4 +91,4 @@ bool DiagramOrderChunks::inside(int index, const DiagramTransform &t, const QRec
            a.y() >= clip.top() + 1 && b.y() <= clip.y() + clip.height() - 1;
 }
 
-} // namespace platform
+} // namespace diagram

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace platform {
+namespace diagram {
 
 class DiagramModel;
 
@@ -47,4 +47,4 @@ private:
     bool m_valid = false;
 };
 
-} // namespace platform
+} // namespace diagram

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-namespace platform {
+namespace diagram {
 
 /// One bit per device pixel of a drawing area: remembers where an identical node was already
 /// drawn, so that the thousands of track points that fall into one pixel are drawn once.
@@ -52,4 +52,4 @@ private:
     std::vector<quint32> m_touched;
 };
 
-} // namespace platform
+} // namespace diagram

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace diagram {
 
 namespace {
 
@@ -113,4 +113,4 @@ bool DiagramPolyline::passesNear(double x, double y, double tolerance) const {
     return false;
 }
 
-} // namespace platform
+} // namespace diagram

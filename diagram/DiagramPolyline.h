@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace platform {
+namespace diagram {
 
 /// The points of a link, in diagram units, split into runs of ChunkSize segments whose
 /// bounding boxes let drawing and hit-testing skip whatever lies elsewhere. Chunk c holds the
@@ -22,7 +22,7 @@ public:
     int size() const { return static_cast<int>(m_points.size()); }
     bool isEmpty() const { return m_points.empty(); }
     const QPoint &at(int index) const { return m_points[static_cast<std::size_t>(index)]; }
-    const LargeVector<QPoint> &points() const { return m_points; }
+    const platform::LargeVector<QPoint> &points() const { return m_points; }
 
     int chunkCount() const;
     int chunkFirst(int chunk) const { return chunk * ChunkSize; }
@@ -40,7 +40,7 @@ private:
     void markPoint(int index);
     void refresh() const;
 
-    LargeVector<QPoint> m_points;
+    platform::LargeVector<QPoint> m_points;
     mutable std::vector<DiagramBox> m_boxes;
     mutable std::vector<quint8> m_dirty;
     mutable bool m_anyDirty = false;
@@ -48,4 +48,4 @@ private:
     mutable DiagramBox m_bounds;
 };
 
-} // namespace platform
+} // namespace diagram

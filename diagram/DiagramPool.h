@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace diagram {
 
 class DiagramModel;
 
@@ -106,4 +106,4 @@ private:
     std::vector<Block> m_blocks;
 };
 
-} // namespace platform
+} // namespace diagram

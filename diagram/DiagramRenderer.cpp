@@ -15,7 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace platform {
+namespace diagram {
 
 namespace {
 
@@ -601,4 +601,4 @@ void DiagramRenderer::drawGrid(QPainter &painter, const DiagramTransform &t, con
     painter.restore();
 }
 
-} // namespace platform
+} // namespace diagram

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace diagram {
 
 class ChunkTrace;
 class DiagramPolyline;
@@ -109,4 +109,4 @@ private:
     QColor m_lineColor;
 };
 
-} // namespace platform
+} // namespace diagram

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace diagram {
 
 /// What the pointer does in the diagram: nothing, move the view, or select and move
 /// selectable nodes (the initial mode).
@@ -116,6 +116,6 @@ struct DiagramTransform {
     }
 };
 
-} // namespace platform
+} // namespace diagram
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(platform::DiagramOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(diagram::DiagramOptions)

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace platform {
+namespace diagram {
 
 namespace {
 
@@ -28,4 +28,4 @@ int wholePixelScale(const QPainter &painter) {
     return static_cast<int>(t.m11());
 }
 
-} // namespace platform
+} // namespace diagram

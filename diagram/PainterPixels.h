@@ -2,7 +2,7 @@
 
 class QPainter;
 
-namespace platform {
+namespace diagram {
 
 /// The whole-pixel scale at which a painter puts what it draws onto device pixels: 1 for one
 /// to one, 2 for a doubled screen. 0 when what it draws does not land on whole pixels as it is:
@@ -10,4 +10,4 @@ namespace platform {
 /// opacity or a composition other than plain painting over.
 int wholePixelScale(const QPainter &painter);
 
-} // namespace platform
+} // namespace diagram

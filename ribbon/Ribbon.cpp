@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace platform {
+namespace ribbon {
 namespace {
 
 constexpr int CaptionRowHeight = 24;
@@ -199,7 +199,7 @@ QString Ribbon::windowFontRule() const {
     const QString size = shown.pointSizeF() > 0
                              ? QString::number(shown.pointSizeF()) + QStringLiteral("pt")
                              : QString::number(shown.pixelSize()) + QStringLiteral("px");
-    return QStringLiteral("platform--Ribbon, platform--Ribbon * { font-family: \"%1\"; "
+    return QStringLiteral("ribbon--Ribbon, ribbon--Ribbon * { font-family: \"%1\"; "
                           "font-size: %2; }\n")
         .arg(shown.family(), size);
 }
@@ -374,4 +374,4 @@ void Ribbon::layoutChrome() {
     m_tabBar->raise();
 }
 
-} // namespace platform
+} // namespace ribbon

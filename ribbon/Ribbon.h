@@ -16,7 +16,7 @@ class QTabBar;
 class QToolButton;
 class QVBoxLayout;
 
-namespace platform {
+namespace ribbon {
 
 /// An Office-style ribbon, 143 pixels high: a caption row with the application button and the
 /// quick-access buttons, a tab row with the help button at its right, and the active page's
@@ -133,4 +133,4 @@ private:
     QList<QAction *> m_recentActions; // the separator first, when there is one
 };
 
-} // namespace platform
+} // namespace ribbon

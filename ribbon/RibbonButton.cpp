@@ -10,7 +10,7 @@
 
 #include <array>
 
-namespace platform {
+namespace ribbon {
 namespace {
 
 constexpr int LargeIconSize = 32;
@@ -191,4 +191,4 @@ void RibbonButton::syncFromAction() {
     setVisible(action->isVisible());
 }
 
-} // namespace platform
+} // namespace ribbon

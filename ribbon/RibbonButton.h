@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QToolButton>
 
-namespace platform {
+namespace ribbon {
 
 /// A ribbon tool button bound to an action. It follows the action's text, icon, enabled,
 /// checked and visible state; an action without icon gets a drawn stand-in, so every command
@@ -38,4 +38,4 @@ private:
     Kind m_kind;
 };
 
-} // namespace platform
+} // namespace ribbon

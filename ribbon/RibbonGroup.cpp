@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace platform {
+namespace ribbon {
 namespace {
 
 constexpr int ItemsPerColumn = 3;
@@ -90,4 +90,4 @@ void RibbonGroup::addSmallItem(QWidget *item) {
     ++m_smallItems;
 }
 
-} // namespace platform
+} // namespace ribbon

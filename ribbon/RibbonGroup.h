@@ -8,7 +8,7 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
-namespace platform {
+namespace ribbon {
 
 /// Large: icon of 32 pixels with the caption under it, one column to itself. Small: icon of 16
 /// pixels with the caption beside it, three to a column.
@@ -21,7 +21,7 @@ class RibbonGroup : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString caption READ caption WRITE setCaption)
 public:
-    using ButtonSize = platform::ButtonSize;
+    using ButtonSize = ribbon::ButtonSize;
 
     explicit RibbonGroup(QWidget *parent = nullptr);
 
@@ -45,4 +45,4 @@ private:
     QLabel *m_captionLabel = nullptr;
 };
 
-} // namespace platform
+} // namespace ribbon

@@ -6,7 +6,7 @@
 
 #include <QHBoxLayout>
 
-namespace platform {
+namespace ribbon {
 
 RibbonPage::RibbonPage(Ribbon *ribbon, bool hasTab, QWidget *parent)
     : QWidget(parent), m_ribbon(ribbon), m_hasTab(hasTab) {
@@ -51,4 +51,4 @@ void RibbonPage::display(bool shown) {
     m_displaying = false;
 }
 
-} // namespace platform
+} // namespace ribbon

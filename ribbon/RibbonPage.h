@@ -5,7 +5,7 @@
 
 class QHBoxLayout;
 
-namespace platform {
+namespace ribbon {
 
 class Ribbon;
 class RibbonGroup;
@@ -46,4 +46,4 @@ private:
     QList<RibbonGroup *> m_groups;
 };
 
-} // namespace platform
+} // namespace ribbon

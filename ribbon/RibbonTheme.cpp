@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-namespace platform {
+namespace ribbon {
 namespace {
 
 // One row per colour token of the style sheet template below.
@@ -76,7 +76,7 @@ const std::array<Colours, 3> &styles() {
     "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 " top ", stop:1 " bottom ")"
 
 const char *const styleSheetTemplate = R"(
-platform--Ribbon {
+ribbon--Ribbon {
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @chromeTop, stop:0.34 @chromeBottom,
                               stop:1 @chromeBottom);
 }
@@ -126,7 +126,7 @@ QWidget#ribbonPageArea {
   border: 1px solid @pageBorder; border-radius: 3px;
   background: )" RIBBON_VGRADIENT("@pageTop", "@pageBottom") R"(;
 }
-platform--RibbonGroup {
+ribbon--RibbonGroup {
   border: 1px solid @groupBorder; border-radius: 3px;
   background: )" RIBBON_VGRADIENT("@groupTop", "@groupBottom") R"(;
 }
@@ -135,20 +135,20 @@ QLabel#ribbonGroupCaption {
   border-bottom-left-radius: 2px; border-bottom-right-radius: 2px;
   background: )" RIBBON_VGRADIENT("@captionBarTop", "@captionBarBottom") R"(;
 }
-platform--RibbonButton {
+ribbon--RibbonButton {
   color: @buttonText; background: transparent;
   border: 1px solid transparent; border-radius: 3px; padding: 0px 1px;
 }
-platform--RibbonButton:hover {
+ribbon--RibbonButton:hover {
   border-color: @hoverBorder; background: )" RIBBON_VGRADIENT("@hoverTop", "@hoverBottom") R"(;
 }
-platform--RibbonButton:pressed, platform--RibbonButton:checked {
+ribbon--RibbonButton:pressed, ribbon--RibbonButton:checked {
   border-color: @pressBorder; background: )" RIBBON_VGRADIENT("@pressTop", "@pressBottom") R"(;
 }
-platform--RibbonButton:checked:hover {
+ribbon--RibbonButton:checked:hover {
   border-color: @pressBorder; background: )" RIBBON_VGRADIENT("@hoverTop", "@pressBottom") R"(;
 }
-platform--RibbonButton:disabled { color: @disabledText; }
+ribbon--RibbonButton:disabled { color: @disabledText; }
 QMenu#ribbonApplicationMenu {
   color: @menuText; background: @menuBackground; border: 1px solid @pageBorder; padding: 3px;
 }
@@ -184,4 +184,4 @@ QString ribbonStyleSheet(const QString &styleName) {
     return {};
 }
 
-} // namespace platform
+} // namespace ribbon

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+namespace ribbon {
 
 /// The ribbon's visual styles by name: "Ribbon - Obsidian" (dark), "Ribbon - Luna" (blue,
 /// the default) and "Ribbon - Silver".
@@ -12,4 +12,4 @@ QStringList ribbonStyleNames();
 /// The style sheet of a ribbon style; empty for a name that is not one of ribbonStyleNames().
 QString ribbonStyleSheet(const QString &styleName);
 
-} // namespace platform
+} // namespace ribbon

@@ -27,8 +27,8 @@ int main(int argc, char **argv) {
             qputenv(tiles, "http://127.0.0.1:9/{z}/{x}/{y}.png");
 #ifdef VORTELAN_TEST_WIDGETS
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    platform::deferGlShareContext();
-    platform::Application app(argc, argv);
+    widgets::deferGlShareContext();
+    widgets::Application app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
 #endif

@@ -27,7 +27,7 @@ namespace {
 const char kCommandPlaceholder[] = "Comando utilizado...";
 
 void errorBox(const QString &text) {
-    platform::dialogs().messageBox(text, platform::MessageType::Error, platform::Ok);
+    widgets::dialogs().messageBox(text, widgets::MessageType::Error, widgets::Ok);
 }
 
 bool isExistingFile(const QString &name) {
@@ -71,7 +71,7 @@ void TFMain::buildConversionPage() {
     _cbSalida->setInsertPolicy(QComboBox::NoInsert);
     _cbSalida->setEditText(QStringLiteral("Selecciona formato de destino..."));
     // The prompt is a text of the page: a new one replaces it while no format is chosen.
-    auto *prompt = new platform::TextSlot(
+    auto *prompt = new widgets::TextSlot(
         [this] { return _cbSalida->property("prompt").toString(); },
         [this](const QString &text) {
             if (_cbSalida->currentIndex() < 0 &&
@@ -241,8 +241,8 @@ void TFMain::_btnConvertClick() {
     if (result.refused) {
         errorBox(result.reason);
     } else if (result.converted) {
-        platform::dialogs().messageBox(services::messages::ConvertOk.text(host),
-                                       platform::MessageType::Information, platform::Ok);
+        widgets::dialogs().messageBox(services::messages::ConvertOk.text(host),
+                                      widgets::MessageType::Information, widgets::Ok);
         mmOutput->setPlainText(result.commandLine);
     } else {
         host.showWarning(services::conversionWarning(host, result));

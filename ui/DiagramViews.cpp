@@ -184,22 +184,20 @@ void TFMain::bindDiagramPage() {
     connect(sbVElocidad, &QScrollBar::valueChanged, this, [this] { sbVElocidadChange(); });
     connect(seAnchoLinea, qOverload<int>(&QSpinBox::valueChanged), this,
             [this] { seAnchoLineaChange(); });
-    connect(colbLinea, &platform::ColorBox::selectedChanged, this,
-            [this] { seAnchoLineaChange(); });
-    connect(colbFondoGrafico, &platform::ColorBox::selectedChanged, this,
+    connect(colbLinea, &widgets::ColorBox::selectedChanged, this, [this] { seAnchoLineaChange(); });
+    connect(colbFondoGrafico, &widgets::ColorBox::selectedChanged, this,
             [this] { colbFondoGraficoChange(); });
 
-    connect(sgTrack, &platform::Diagram::objectMouseEnter, this, &TFMain::sgTrackObjectMouseEnter);
-    connect(sgTrack, &platform::Diagram::objectMouseLeave, this,
+    connect(sgTrack, &diagram::Diagram::objectMouseEnter, this, &TFMain::sgTrackObjectMouseEnter);
+    connect(sgTrack, &diagram::Diagram::objectMouseLeave, this,
             [this] { sgTrackObjectMouseLeave(); });
-    connect(sgTrack, &platform::Diagram::focusExit, this, &TFMain::sgTrackExit);
-    connect(sgTrack, &platform::Diagram::doubleClicked, this, &TFMain::sgTrackDblClick);
-    connect(sgTrack, &platform::Diagram::mouseWheelDown, this, &TFMain::sgTrackMouseWheelDown);
-    connect(sgTrack, &platform::Diagram::mouseWheelUp, this, &TFMain::sgTrackMouseWheelUp);
+    connect(sgTrack, &diagram::Diagram::focusExit, this, &TFMain::sgTrackExit);
+    connect(sgTrack, &diagram::Diagram::doubleClicked, this, &TFMain::sgTrackDblClick);
+    connect(sgTrack, &diagram::Diagram::mouseWheelDown, this, &TFMain::sgTrackMouseWheelDown);
+    connect(sgTrack, &diagram::Diagram::mouseWheelUp, this, &TFMain::sgTrackMouseWheelUp);
 }
 
-void TFMain::sgTrackObjectMouseEnter(platform::Diagram *Graph,
-                                     platform::DiagramObject *GraphObject) {
+void TFMain::sgTrackObjectMouseEnter(diagram::Diagram *Graph, diagram::DiagramObject *GraphObject) {
     if (Graph && EstaAnimando)
         return;
     auto *node = dynamic_cast<TTrackNode *>(GraphObject);
@@ -252,11 +250,11 @@ void TFMain::sgTrackDblClick() {
 
 namespace {
 
-void wheelZoom(platform::Diagram *diagram, const QPoint &globalPos, int step, bool *handled) {
+void wheelZoom(diagram::Diagram *diagram, const QPoint &globalPos, int step, bool *handled) {
     if (!diagram->rect().contains(diagram->mapFromGlobal(globalPos)))
         return;
     for (int i = 0; i < 5; ++i) {
-        diagram->changeZoomBy(step, platform::DiagramZoomOrigin::Cursor);
+        diagram->changeZoomBy(step, diagram::DiagramZoomOrigin::Cursor);
         diagram->repaint();
     }
     *handled = true;
@@ -273,11 +271,11 @@ void TFMain::sgTrackMouseWheelUp(const QPoint &globalPos, bool *handled) {
 }
 
 void TFMain::actZoomInExecute() {
-    sgTrack->changeZoomBy(10, platform::DiagramZoomOrigin::Center);
+    sgTrack->changeZoomBy(10, diagram::DiagramZoomOrigin::Center);
 }
 
 void TFMain::actZoomOutExecute() {
-    sgTrack->changeZoomBy(-10, platform::DiagramZoomOrigin::Center);
+    sgTrack->changeZoomBy(-10, diagram::DiagramZoomOrigin::Center);
 }
 
 void TFMain::actVerGridExecute() {
@@ -286,20 +284,20 @@ void TFMain::actVerGridExecute() {
 
 void TFMain::ActionCentrarExecute() {
     sgTrack->zoomGraph();
-    sgTrack->setZoom(platform::lowerZoom(sgTrack->zoom(), 10)); // leaves a margin
+    sgTrack->setZoom(diagram::lowerZoom(sgTrack->zoom(), 10)); // leaves a margin
 }
 
 void TFMain::ActionGraficoMoverExecute() {
-    sgTrack->setCommandMode(platform::DiagramCommandMode::Pan);
+    sgTrack->setCommandMode(diagram::DiagramCommandMode::Pan);
 }
 
 void TFMain::ActionEditModeExecute() {
-    sgTrack->setCommandMode(platform::DiagramCommandMode::ViewOnly);
+    sgTrack->setCommandMode(diagram::DiagramCommandMode::ViewOnly);
 }
 
 void TFMain::ActionImprimirRutaExecute() {
     QPrinter printer;
-    if (!platform::dialogs().printerSetup(printer))
+    if (!widgets::dialogs().printerSetup(printer))
         return;
     const QRect target = printArea(printer.width(), printer.height());
     printer.setDocName(RibbonMain->caption());

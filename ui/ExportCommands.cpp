@@ -72,5 +72,5 @@ void TFMain::ActionVerGoogleEarthExecute() {
         return;
     const QString file = services::writeGoogleEarthFile(FTrackPath, *points, DirCache());
     if (QFileInfo::exists(file))
-        platform::shellOpen(file);
+        widgets::shellOpen(file);
 }

@@ -29,18 +29,18 @@ private:
 
 void applyMemoLines(QObject *memo, const ComponentKeys &keys) {
     const QString keep = QStringLiteral("fsdef");
-    for (int i = 0; i < platform::itemCount(memo); ++i) {
+    for (int i = 0; i < widgets::itemCount(memo); ++i) {
         const QString value = keys.readItem("lines", i, keep);
         if (value != keep)
-            platform::setItemText(memo, i, value);
+            widgets::setItemText(memo, i, value);
     }
 }
 
 void applyItems(QObject *component, const ComponentKeys &keys) {
-    for (int i = 0; i < platform::itemCount(component); ++i) {
+    for (int i = 0; i < widgets::itemCount(component); ++i) {
         const QString value = keys.readItem("items", i);
         if (!value.isEmpty())
-            platform::setItemText(component, i, value);
+            widgets::setItemText(component, i, value);
     }
 }
 
@@ -51,19 +51,19 @@ void applyToComponent(QObject *component, const ComponentKeys &keys) {
     }
     const QString label = keys.read(QStringLiteral("EditLabel.Caption"));
     if (!label.isEmpty())
-        platform::setEditLabelCaption(component, label);
+        widgets::setEditLabelCaption(component, label);
     // Only file dialogs have a filter.
     SetPropTexto(component, QStringLiteral("Filter"), keys.read(QStringLiteral("Filter")));
-    switch (platform::itemListOf(component)) {
-    case platform::ItemList::MemoLines:
+    switch (widgets::itemListOf(component)) {
+    case widgets::ItemList::MemoLines:
         applyMemoLines(component, keys);
         break;
-    case platform::ItemList::ComboItems:
-    case platform::ItemList::GridColumns:
-    case platform::ItemList::ListItems:
+    case widgets::ItemList::ComboItems:
+    case widgets::ItemList::GridColumns:
+    case widgets::ItemList::ListItems:
         applyItems(component, keys);
         break;
-    case platform::ItemList::None:
+    case widgets::ItemList::None:
         break;
     }
 }
@@ -72,7 +72,7 @@ void applyToForm(platform::ComponentOwner &form, const lang::LanguageFile &file)
     const QString name = form.formName();
     const QString title = file.readString(name, name + QStringLiteral(".Caption"), QString());
     if (!title.isEmpty())
-        platform::setTextProperty(form.formObject(), QStringLiteral("Caption"), title);
+        widgets::setTextProperty(form.formObject(), QStringLiteral("Caption"), title);
     for (QObject *component : form.components())
         if (component)
             applyToComponent(component, ComponentKeys(file, name, component));
@@ -94,15 +94,15 @@ void fillProps(const QList<platform::ComponentOwner *> &forms, const lang::Langu
 }
 
 QString GetPropTexto(const QObject *component, const QString &propName) {
-    return platform::textProperty(component, propName);
+    return widgets::textProperty(component, propName);
 }
 
 void SetPropTexto(QObject *component, const QString &propName, const QString &value) {
     if (!value.isEmpty())
-        platform::setTextProperty(component, propName, value);
+        widgets::setTextProperty(component, propName, value);
 }
 
 bool TienePropiedad(const QObject *component, const QString &propName) {
     return component && !component->objectName().isEmpty() &&
-           platform::hasTextProperty(component, propName);
+           widgets::hasTextProperty(component, propName);
 }

@@ -51,7 +51,7 @@ QString TFMain::settingsFileName() const {
 }
 
 TFMain::TFMain(QWidget *parent)
-    : QMainWindow(parent), m_qtTexts(std::make_unique<platform::QtTranslation>()),
+    : QMainWindow(parent), m_qtTexts(std::make_unique<widgets::QtTranslation>()),
       m_arguments(QCoreApplication::arguments()) {
     Q_INIT_RESOURCE(ui);
     setObjectName(QStringLiteral("FMain"));
@@ -238,11 +238,11 @@ void TFMain::closeEvent(QCloseEvent *event) {
 }
 
 bool TFMain::FormCloseQuery() {
-    const unsigned answer = platform::dialogs().messageBox(
+    const unsigned answer = widgets::dialogs().messageBox(
         TraducirTexto(QStringLiteral("_STR_MI_SALIR"),
                       QStringLiteral("¿Realmente desea cerrar la aplicación?")),
-        platform::MessageType::Confirmation, platform::Yes | platform::No);
-    if (answer != platform::Yes)
+        widgets::MessageType::Confirmation, widgets::Yes | widgets::No);
+    if (answer != widgets::Yes)
         return false;
     fStorage->setStoredValue(QStringLiteral("Idioma"), edtConfigIdioma->text());
     fStorage->setStoredValue(QStringLiteral("IdiomaTexto"), outcbIdioma->currentText());
@@ -262,7 +262,7 @@ bool TFMain::saveSettings(const std::function<void()> &write) {
     } catch (const std::exception &e) {
         // The user asked to close: a settings file that cannot be written is reported, and
         // the program still ends.
-        platform::Application::showException(e);
+        widgets::Application::showException(e);
         return false;
     }
 }

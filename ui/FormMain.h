@@ -40,20 +40,26 @@ class TWebThread;
 
 namespace platform {
 class CacheFolderClaim;
-class ColorBox;
+class FormStorage;
+class WindowPlacement;
+} // namespace platform
+namespace diagram {
 class Diagram;
 class DiagramLink;
 class DiagramObject;
-class FileDialogSpec;
-class FormStorage;
-class LabeledEdit;
-class QtTranslation;
+} // namespace diagram
+namespace ribbon {
 class Ribbon;
 class RibbonGroup;
 class RibbonPage;
+} // namespace ribbon
+namespace widgets {
+class ColorBox;
+class FileDialogSpec;
+class LabeledEdit;
+class QtTranslation;
 class WebView;
-class WindowPlacement;
-} // namespace platform
+} // namespace widgets
 
 namespace services {
 struct ConversionResult;
@@ -188,7 +194,7 @@ public:
     // Altitude and speed graphs, profile chart
     void CrearGraficoAltura();
     void CrearGraficoVelocidad();
-    void AjustarGraficoAncho(platform::Diagram *graph);
+    void AjustarGraficoAncho(diagram::Diagram *graph);
     void MarcarPuntoGraficos(int index);
     void PintarPerfil();
     void ActionPerfilVerRellenoExecute();
@@ -212,7 +218,7 @@ public:
     void colbFondoGraficoChange();
 
     // Point information, animation, zoom and output of the diagram
-    void sgTrackObjectMouseEnter(platform::Diagram *Graph, platform::DiagramObject *GraphObject);
+    void sgTrackObjectMouseEnter(diagram::Diagram *Graph, diagram::DiagramObject *GraphObject);
     void sgTrackObjectMouseLeave();
     void sgTrackExit();
     void sgTrackDblClick();
@@ -276,11 +282,11 @@ public:
     void showUpToDateBox();
 
     // Components, by the names the rest of the program uses.
-    platform::Ribbon *RibbonMain = nullptr;
-    platform::RibbonPage *rpRuta = nullptr, *rpGrafico = nullptr, *rpGoogleMaps = nullptr,
-                         *rpPerfil = nullptr, *rpIBPIndex = nullptr, *rpMas = nullptr,
-                         *rpLog = nullptr;
-    platform::RibbonGroup *rgDebug = nullptr;
+    ribbon::Ribbon *RibbonMain = nullptr;
+    ribbon::RibbonPage *rpRuta = nullptr, *rpGrafico = nullptr, *rpGoogleMaps = nullptr,
+                       *rpPerfil = nullptr, *rpIBPIndex = nullptr, *rpMas = nullptr,
+                       *rpLog = nullptr;
+    ribbon::RibbonGroup *rgDebug = nullptr;
 
     QWidget *pnlBack = nullptr;
     QTabWidget *pcCentral = nullptr;
@@ -294,14 +300,14 @@ public:
     QPlainTextEdit *mmCuadroMensajes = nullptr;
     QPlainTextEdit *mmLog = nullptr;
     QLineEdit *edtDistanciaRuta = nullptr;
-    QList<platform::LabeledEdit *> trackHeaderEdits; ///< bound to dsTrack by "DataField"
+    QList<widgets::LabeledEdit *> trackHeaderEdits; ///< bound to dsTrack by "DataField"
     QTableView *DBGrid1 = nullptr;
 
     // Diagram page
     QWidget *pnlTitulo = nullptr, *pnlGraficoDatos = nullptr, *pnlAnimacion = nullptr;
-    platform::Diagram *sgTrack = nullptr;
+    diagram::Diagram *sgTrack = nullptr;
     QWidget *pnlGraficosAux = nullptr, *pnlAuxAltura = nullptr, *pnlAuxVelocidad = nullptr;
-    platform::Diagram *sgAltura = nullptr, *sgVelocidad = nullptr;
+    diagram::Diagram *sgAltura = nullptr, *sgVelocidad = nullptr;
     QScrollBar *sbAnimacion = nullptr, *sbVElocidad = nullptr;
     QLabel *lblAnim = nullptr;
     QLabel *lblEnterMouse = nullptr, *lbldgFecha = nullptr, *lbldgHora = nullptr,
@@ -312,7 +318,7 @@ public:
 
     // Profile, web pages, export
     ProfileChart *dbchtPerfil = nullptr;
-    platform::WebView *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
+    widgets::WebView *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
     QWidget *pnlanim = nullptr;
     QLabel *imgAnim = nullptr;
     QToolButton *Refresh = nullptr; ///< on the IBPindex page's hidden tool bar
@@ -336,7 +342,7 @@ public:
 
     // Ribbon controls
     QSpinBox *seAnchoLinea = nullptr;
-    platform::ColorBox *colbLinea = nullptr, *colbFondoGrafico = nullptr;
+    widgets::ColorBox *colbLinea = nullptr, *colbFondoGrafico = nullptr;
     QComboBox *outcbIdioma = nullptr;
     QComboBox *cbZoomPerfil = nullptr;
     QLabel *imgTemaObsidian = nullptr, *imgTemaLuna = nullptr, *imgTemaSilver = nullptr;
@@ -348,8 +354,8 @@ public:
     // Non-visual components
     QTimer *TimerAnim = nullptr;
     std::unique_ptr<platform::FormStorage> fStorage;
-    platform::FileDialogSpec *odTrack = nullptr, *oDialog = nullptr, *sDialog = nullptr,
-                             *sdTrack = nullptr, *spDialog = nullptr, *SDPDF = nullptr;
+    widgets::FileDialogSpec *odTrack = nullptr, *oDialog = nullptr, *sDialog = nullptr,
+                            *sdTrack = nullptr, *spDialog = nullptr, *SDPDF = nullptr;
     QObject *psDialog = nullptr;
     QString DBConvertDatabase; ///< the table of formats' database file
 
@@ -373,7 +379,7 @@ private:
     void buildOtherPages();
     void buildConversionPage();
     void exportTrack(services::ExportFormat format);
-    platform::Diagram *makeAuxGraph(const QString &name, QWidget *panel, const QString &title);
+    diagram::Diagram *makeAuxGraph(const QString &name, QWidget *panel, const QString &title);
     void bindGraphs();
     void buildConfigPage();
     void buildInfoPanel();
@@ -404,7 +410,7 @@ private:
     QList<QObject *> m_components;
     std::shared_ptr<platform::CacheFolderClaim> m_cacheClaim; // DirCache() is ours while held
     std::unique_ptr<platform::WindowPlacement> m_placement;
-    std::unique_ptr<platform::QtTranslation> m_qtTexts; ///< Qt's own texts, in our language
+    std::unique_ptr<widgets::QtTranslation> m_qtTexts; ///< Qt's own texts, in our language
     bool m_closing = false;
     bool m_settingsSaved = true; // the close question's write succeeded
     bool m_shownOnce = false;
@@ -425,7 +431,7 @@ public:
     double AlturaMaxima = 0;
     double VelocidadMaxima = 0;
     std::unique_ptr<QList<TTrackNode *>> pList;
-    platform::DiagramLink *liRuta = nullptr;
+    diagram::DiagramLink *liRuta = nullptr;
     QString FTrackPath;
     TTipoRuta FTipoRuta = 0;
     int ImageIndex = 0;

@@ -124,7 +124,7 @@ void TFMain::registerComponent(QObject *component) {
 
 // A control without a caption gets the name screen readers say, translated with the window.
 void TFMain::nameForScreenReaders(QWidget *control, const QString &name) {
-    registerComponent(platform::accessibleNameSlot(
+    registerComponent(widgets::accessibleNameSlot(
         control, control->objectName() + QStringLiteral("AccessibleName"), name));
 }
 
@@ -201,7 +201,7 @@ QWidget *labeled(QLabel *label, QWidget *control, QWidget *parent) {
 } // namespace
 
 void TFMain::buildRibbon() {
-    RibbonMain = make<platform::Ribbon>(QStringLiteral("RibbonMain"), this);
+    RibbonMain = make<ribbon::Ribbon>(QStringLiteral("RibbonMain"), this);
     RibbonMain->setMinimumHeight(143);
     RibbonMain->setStyleName(QStringLiteral("Ribbon - Luna"));
     auto page = [this](const char *name, const char *caption, bool hasTab = true) {
@@ -210,7 +210,7 @@ void TFMain::buildRibbon() {
         registerComponent(p);
         return p;
     };
-    auto group = [this](platform::RibbonPage *p, const char *name, const char *caption) {
+    auto group = [this](ribbon::RibbonPage *p, const char *name, const char *caption) {
         auto *g = p->addGroup(QString::fromLatin1(name), QString::fromUtf8(caption));
         registerComponent(g);
         return g;
@@ -230,7 +230,7 @@ void TFMain::buildRibbon() {
     g = group(rpRuta, "rgOtros", "Otros");
     for (const char *name : {"ActionVerGraficoTrack", "ActionVerGraficoMaps",
                              "ActionVerGraficoPerfil", "ActionVerIBPIndex"})
-        g->addAction(act(name), platform::ButtonSize::Small);
+        g->addAction(act(name), ribbon::ButtonSize::Small);
     group(rpRuta, "sgCerrar", "Salir")->addAction(act("ActionCerrarAplicacion"));
 
     rpGrafico = page("rpGrafico", "&Gráfico ruta");
@@ -241,18 +241,18 @@ void TFMain::buildRibbon() {
         g->addAction(act(name));
     for (const char *name : {"ActionVerGrid", "ActionGraficoEdicion", "ActionGraficoMover",
                              "ActionVerConPuntos", "ActionVerConLineas"})
-        g->addAction(act(name), platform::ButtonSize::Small);
+        g->addAction(act(name), ribbon::ButtonSize::Small);
     g = group(rpGrafico, "RibbonGroup7", "Elementos");
     seAnchoLinea = make<QSpinBox>(QStringLiteral("seAnchoLinea"));
     seAnchoLinea->setRange(1, 10);
     seAnchoLinea->setValue(1);
     g->addWidget(labeled(make<QLabel>(QStringLiteral("lblAncho"), QStringLiteral("&Ancho:")),
                          seAnchoLinea, g));
-    colbLinea = make<platform::ColorBox>(QStringLiteral("colbLinea"));
+    colbLinea = make<widgets::ColorBox>(QStringLiteral("colbLinea"));
     colbLinea->setSelected(0x0000FF);
     g->addWidget(labeled(make<QLabel>(QStringLiteral("lblColor"), QStringLiteral("&Color:  ")),
                          colbLinea, g));
-    colbFondoGrafico = make<platform::ColorBox>(QStringLiteral("colbFondoGrafico"));
+    colbFondoGrafico = make<widgets::ColorBox>(QStringLiteral("colbFondoGrafico"));
     colbFondoGrafico->setSelected(0xFFFFFF);
     g->addWidget(labeled(make<QLabel>(QStringLiteral("lblFondo"), QStringLiteral("&Fondo:")),
                          colbFondoGrafico, g));
@@ -272,7 +272,7 @@ void TFMain::buildRibbon() {
     group(rpPerfil, "rgPerfil", "-")
         ->addAction(alias(act("ActionVerGraficoPerfil"), QStringLiteral("&Perfil de ruta"), this));
     g = group(rpPerfil, "rgPerfilOpciones", "Opciones");
-    g->addAction(act("ActionPerfilVerRelleno"), platform::ButtonSize::Small);
+    g->addAction(act("ActionPerfilVerRelleno"), ribbon::ButtonSize::Small);
     cbZoomPerfil = make<QComboBox>(QStringLiteral("cbZoomPerfil"));
     cbZoomPerfil->addItems({QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"),
                             QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"),
@@ -323,7 +323,7 @@ void TFMain::buildRibbon() {
     // Only now that it has its parent, or the label keeps the application's font for good.
     // 7214336 as a colour value: red 0, green 20, blue 110 (red in the lowest byte).
     label22->setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;")
-                               .arg(platform::ColorBox::toQColor(7214336).name()));
+                               .arg(widgets::ColorBox::toQColor(7214336).name()));
     group(rpMas, "rgInteger", "Internet")->addAction(act("ActionBuscarUpdates"));
     group(rpMas, "rgAcercaDe", "...")->addAction(act("ActionAcercaDe"));
     rgDebug = group(rpMas, "rgDebug", "Debug/Log");
@@ -409,7 +409,7 @@ void TFMain::buildDataPage() {
     auto *header = new QGridLayout;
     int cell = 0;
     for (const HeaderEditSpec &spec : kHeaderEdits) {
-        auto *edit = make<platform::LabeledEdit>(QString::fromLatin1(spec.name), tsDatosRuta);
+        auto *edit = make<widgets::LabeledEdit>(QString::fromLatin1(spec.name), tsDatosRuta);
         edit->editLabel()->setText(QString::fromUtf8(spec.caption));
         // The label is a component of its own: the edit shows its field and writes nothing.
         edit->editLabel()->setObjectName(QStringLiteral("lbl") + edit->objectName().mid(5));
@@ -459,7 +459,7 @@ void TFMain::buildDiagramPage() {
     pnlTitulo = title;
     layout->addWidget(pnlTitulo);
     auto *middle = new QHBoxLayout;
-    sgTrack = make<platform::Diagram>(QStringLiteral("sgTrack"), tsGraficoRuta);
+    sgTrack = make<diagram::Diagram>(QStringLiteral("sgTrack"), tsGraficoRuta);
     nameForScreenReaders(sgTrack, QStringLiteral("Gráfico de la ruta"));
     middle->addWidget(sgTrack, 1);
     pnlGraficoDatos = make<QWidget>(QStringLiteral("pnlGraficoDatos"), tsGraficoRuta);
@@ -518,14 +518,14 @@ void TFMain::pictureAnimationButtons() {
     }
 }
 
-platform::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, const QString &title) {
+diagram::Diagram *TFMain::makeAuxGraph(const QString &name, QWidget *panel, const QString &title) {
     auto *box = new QVBoxLayout(panel);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     auto *strip = make<QLabel>(QStringLiteral("lblTitulo") + name.mid(2), title, panel);
     strip->setStyleSheet(QStringLiteral("background-color: #808000; color: #FFFFFF;"));
     box->addWidget(strip);
-    auto *graph = make<platform::Diagram>(name, panel);
+    auto *graph = make<diagram::Diagram>(name, panel);
     nameForScreenReaders(graph, title); // the graph is named as its title strip
     graph->setBackgroundColor(panel->palette().color(QPalette::ButtonText));
     graph->setShowGrid(false);
@@ -544,7 +544,7 @@ void TFMain::buildOtherPages() {
         registerComponent(dbchtPerfil->titles().at(i));
     }
     (new QVBoxLayout(tsPerfil))->addWidget(dbchtPerfil);
-    wbMapaGoogle = make<platform::WebView>(QStringLiteral("wbMapaGoogle"), tsGoogleMaps);
+    wbMapaGoogle = make<widgets::WebView>(QStringLiteral("wbMapaGoogle"), tsGoogleMaps);
     (new QVBoxLayout(tsGoogleMaps))->addWidget(wbMapaGoogle);
 
     auto *convertir = new QVBoxLayout(tsConvertir);
@@ -555,7 +555,7 @@ void TFMain::buildOtherPages() {
     convertir->addWidget(btnGrabarPLT);
     convertir->addWidget(btnGrabarKLM);
 
-    wbIBPIndex = make<platform::WebView>(QStringLiteral("wbIBPIndex"), tsIBPIndex);
+    wbIBPIndex = make<widgets::WebView>(QStringLiteral("wbIBPIndex"), tsIBPIndex);
     auto *ibpIndex = new QVBoxLayout(tsIBPIndex);
     // The page's tool bar stays hidden, as the form has it.
     Refresh = make<QToolButton>(QStringLiteral("Refresh"), tsIBPIndex);
@@ -671,24 +671,24 @@ void TFMain::buildStatusBar() {
 void TFMain::buildNonVisual() {
     TimerAnim = make<QTimer>(QStringLiteral("TimerAnim"), this);
     TimerAnim->setInterval(50);
-    using Kind = platform::FileDialogSpec::Kind;
-    odTrack = make<platform::FileDialogSpec>(QStringLiteral("odTrack"), QStringLiteral("odTrack"),
-                                             Kind::Open, this);
-    oDialog = make<platform::FileDialogSpec>(QStringLiteral("oDialog"), QStringLiteral("oDialog"),
-                                             Kind::Open, this);
+    using Kind = widgets::FileDialogSpec::Kind;
+    odTrack = make<widgets::FileDialogSpec>(QStringLiteral("odTrack"), QStringLiteral("odTrack"),
+                                            Kind::Open, this);
+    oDialog = make<widgets::FileDialogSpec>(QStringLiteral("oDialog"), QStringLiteral("oDialog"),
+                                            Kind::Open, this);
     oDialog->setTitle(QStringLiteral("Seleccione el fichero de ruta"));
     oDialog->setFilter(
         QStringLiteral("GPS eXchange Format (*.gpx)|*.gpx|Todos los ficheros (*.*)|*.*"));
-    sDialog = make<platform::FileDialogSpec>(QStringLiteral("sDialog"), QStringLiteral("sDialog"),
-                                             Kind::Save, this);
+    sDialog = make<widgets::FileDialogSpec>(QStringLiteral("sDialog"), QStringLiteral("sDialog"),
+                                            Kind::Save, this);
     sDialog->setTitle(QStringLiteral("Nombre para el fichero destino"));
-    sdTrack = make<platform::FileDialogSpec>(QStringLiteral("sdTrack"), QStringLiteral("sdTrack"),
-                                             Kind::Save, this);
+    sdTrack = make<widgets::FileDialogSpec>(QStringLiteral("sdTrack"), QStringLiteral("sdTrack"),
+                                            Kind::Save, this);
     sdTrack->setFilter(QStringLiteral("Ozi Track File (*.plt)|*.plt"));
-    spDialog = make<platform::FileDialogSpec>(QStringLiteral("spDialog"),
-                                              QStringLiteral("spDialog"), Kind::SavePicture, this);
-    SDPDF = make<platform::FileDialogSpec>(QStringLiteral("SDPDF"), QStringLiteral("SDPDF"),
-                                           Kind::Save, this);
+    spDialog = make<widgets::FileDialogSpec>(QStringLiteral("spDialog"), QStringLiteral("spDialog"),
+                                             Kind::SavePicture, this);
+    SDPDF = make<widgets::FileDialogSpec>(QStringLiteral("SDPDF"), QStringLiteral("SDPDF"),
+                                          Kind::Save, this);
     SDPDF->setDefaultExt(QStringLiteral("pdf"));
     SDPDF->setFilter(QStringLiteral("Ficheros PDF (*.pdf)|*.pdf"));
     SDPDF->setTitle(QStringLiteral("Grabar fichero de IBPIndex"));

@@ -133,8 +133,8 @@ void TFSplash::buildPanel() {
     Image3->setPixmap(QPixmap(QStringLiteral(":/pictures/splashlogo.svg")));
     Image3->setGeometry(161, 84, 184, 52);
     Image3->setCursor(Qt::PointingHandCursor);
-    m_components.append(platform::accessibleNameSlot(Image3, QStringLiteral("Image3AccessibleName"),
-                                                     QStringLiteral("Logotipo de Vortelan")));
+    m_components.append(widgets::accessibleNameSlot(Image3, QStringLiteral("Image3AccessibleName"),
+                                                    QStringLiteral("Logotipo de Vortelan")));
     Label3 = makeLink(QStringLiteral("Label3"), splash::ibpIndexCaption(), {363, 75}, false);
     lblLabelLinkBabel =
         makeLink(QStringLiteral("lblLabelLinkBabel"), splash::gpsBabelAddress(), {363, 115}, false);
@@ -280,21 +280,21 @@ void TFSplash::Image1Click() {
 }
 
 void TFSplash::Image3Click() {
-    platform::shellOpen(splash::logoPage());
+    widgets::shellOpen(splash::logoPage());
 }
 
 void TFSplash::Label1Click() {
-    platform::shellOpen(splash::mailToMaker());
+    widgets::shellOpen(splash::mailToMaker());
 }
 
 void TFSplash::Label2Click() {
-    platform::shellOpen(splash::makerWebAddress());
+    widgets::shellOpen(splash::makerWebAddress());
 }
 
 void TFSplash::Label3Click() {
-    platform::shellOpen(splash::ibpIndexMainPage());
+    widgets::shellOpen(splash::ibpIndexMainPage());
 }
 
 void TFSplash::lblLabelLinkBabelClick() {
-    platform::shellOpen(splash::gpsBabelAddress());
+    widgets::shellOpen(splash::gpsBabelAddress());
 }

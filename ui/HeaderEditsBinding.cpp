@@ -4,9 +4,9 @@
 #include "track/DataSource.h"
 
 HeaderEditsBinding::HeaderEditsBinding(track::DataSource &source,
-                                       QList<platform::LabeledEdit *> edits, QObject *parent)
+                                       QList<widgets::LabeledEdit *> edits, QObject *parent)
     : QObject(parent), m_source(&source) {
-    for (platform::LabeledEdit *edit : edits)
+    for (widgets::LabeledEdit *edit : edits)
         m_edits << edit;
     connect(&source, &track::DataSource::dataSetChanged, this, &HeaderEditsBinding::refresh);
     connect(&source, &track::DataSource::recordChanged, this, &HeaderEditsBinding::refresh);
@@ -17,7 +17,7 @@ HeaderEditsBinding::HeaderEditsBinding(track::DataSource &source,
 void HeaderEditsBinding::refresh() {
     const track::TrackDataSet *set = m_source ? m_source->dataSet() : nullptr;
     const bool onRecord = set && set->active() && !set->eof();
-    for (const QPointer<platform::LabeledEdit> &edit : m_edits) {
+    for (const QPointer<widgets::LabeledEdit> &edit : m_edits) {
         if (!edit)
             continue;
         const int field = onRecord ? set->fieldIndex(edit->property("DataField").toString()) : -1;

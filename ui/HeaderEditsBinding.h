@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
-namespace platform {
+namespace widgets {
 class LabeledEdit;
 }
 namespace track {
@@ -16,12 +16,12 @@ class DataSource;
 class HeaderEditsBinding : public QObject {
     Q_OBJECT
 public:
-    HeaderEditsBinding(track::DataSource &source, QList<platform::LabeledEdit *> edits,
+    HeaderEditsBinding(track::DataSource &source, QList<widgets::LabeledEdit *> edits,
                        QObject *parent = nullptr);
 
     void refresh();
 
 private:
     QPointer<track::DataSource> m_source;
-    QList<QPointer<platform::LabeledEdit>> m_edits;
+    QList<QPointer<widgets::LabeledEdit>> m_edits;
 };

@@ -30,12 +30,12 @@ QString calculando() {
 }
 
 void setSheetCaption(QWidget *sheet, const QString &caption) {
-    platform::setTextProperty(sheet, QStringLiteral("Caption"), caption);
+    widgets::setTextProperty(sheet, QStringLiteral("Caption"), caption);
 }
 
 // A request that failed, or a reply without a result page, leaves an empty address: the page
 // then stays blank.
-void navigate(platform::WebView *view, const QString &address) {
+void navigate(widgets::WebView *view, const QString &address) {
     view->Navigate(address.isEmpty() ? QStringLiteral("about:blank") : address);
 }
 
@@ -43,7 +43,7 @@ void navigate(platform::WebView *view, const QString &address) {
 
 void TFMain::bindIbpIndexPage() {
     connect(Refresh, &QToolButton::clicked, this, [this] { RefreshClick(Refresh); });
-    connect(wbIBPIndex, &platform::WebView::documentComplete, this,
+    connect(wbIBPIndex, &widgets::WebView::documentComplete, this,
             &TFMain::wbIBPIndexDocumentComplete);
 }
 
@@ -110,7 +110,7 @@ void TFMain::ActionGrabarIBPIndexExecute() {
 }
 
 void TFMain::ActionAbrirWebIBPIndexExecute() {
-    platform::shellOpen(ibpIndexBase());
+    widgets::shellOpen(ibpIndexBase());
 }
 
 void TFMain::wbIBPIndexDocumentComplete() {}

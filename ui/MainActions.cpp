@@ -42,7 +42,7 @@ void TFMain::bindThemeAndLanguage() {
     };
     onUserChange(outcbIdioma, &TFMain::outcbIdiomaChange);
     onUserChange(outcbConfigEstilo, &TFMain::outcbConfigEstiloChange);
-    connect(RibbonMain, &platform::Ribbon::helpButtonClicked, this,
+    connect(RibbonMain, &ribbon::Ribbon::helpButtonClicked, this,
             &TFMain::RibbonMainHelpButtonClick);
 }
 
@@ -77,7 +77,7 @@ void TFMain::bindActions() {
     on("ActionImprimirGoogleMaps", &TFMain::ActionImprimirGoogleMapsExecute);
     on("ActionImprimirIBPIndex", &TFMain::ActionImprimirIBPIndexExecute);
     on("ActionImprimirIBP", &TFMain::ActionImprimirIBPExecute);
-    connect(wbMapaGoogle, &platform::WebView::documentComplete, this,
+    connect(wbMapaGoogle, &widgets::WebView::documentComplete, this,
             [this](const QUrl &url) { wbMapaGoogleDocumentComplete(url); });
     wbMapaGoogle->setPrintsPicture(true); // the map as it is on screen, whole on the page
     bindToAction(btnGrabarPLT, action(QStringLiteral("ActionConvertirRutaPLT")));
@@ -89,8 +89,8 @@ void TFMain::bindActions() {
     on("ActionCambiarIdioma", &TFMain::ActionCambiarIdiomaExecute);
     bindThemeAndLanguage();
 
-    connect(RibbonMain, &platform::Ribbon::tabChanging, this, &TFMain::RibbonMainTabChange);
-    connect(RibbonMain, &platform::Ribbon::recentItemClicked, this,
+    connect(RibbonMain, &ribbon::Ribbon::tabChanging, this, &TFMain::RibbonMainTabChange);
+    connect(RibbonMain, &ribbon::Ribbon::recentItemClicked, this,
             &TFMain::RibbonMainRecentItemClick);
 
     auto button = [this](const char *name) {

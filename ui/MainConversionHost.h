@@ -19,7 +19,7 @@ public:
         return TraducirTexto(key, spanishDefault);
     }
     void showWarning(const QString &text) override {
-        platform::dialogs().messageBox(text, platform::MessageType::Warning, platform::Ok);
+        widgets::dialogs().messageBox(text, widgets::MessageType::Warning, widgets::Ok);
     }
 
     /// The GPSBabel path as the configuration page holds it now, and the debug mode.

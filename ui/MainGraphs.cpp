@@ -30,13 +30,13 @@ constexpr int kEmptyTrackIndicator = 6; // the indicators' size without points, 
 /// Ends an update of a diagram however the block it guards is left.
 class UpdateGuard {
 public:
-    explicit UpdateGuard(platform::Diagram *graph) : m_graph(graph) { m_graph->beginUpdate(); }
+    explicit UpdateGuard(diagram::Diagram *graph) : m_graph(graph) { m_graph->beginUpdate(); }
     ~UpdateGuard() { m_graph->endUpdate(); }
     UpdateGuard(const UpdateGuard &) = delete;
     UpdateGuard &operator=(const UpdateGuard &) = delete;
 
 private:
-    platform::Diagram *m_graph;
+    diagram::Diagram *m_graph;
 };
 
 int rightEdge(const QRect &r) {
@@ -48,41 +48,41 @@ int graphX(double step, int i) {
     return int(std::nearbyint(step * i)) + 10;
 }
 
-void fitAndLower(platform::Diagram *graph) {
+void fitAndLower(diagram::Diagram *graph) {
     graph->zoomGraph();
-    graph->setZoom(platform::lowerZoom(graph->zoom(), 20));
+    graph->setZoom(diagram::lowerZoom(graph->zoom(), 20));
 }
 
 /// The graph line starts at X = 10 and is spread up to the view's right edge: a view centred
 /// over a narrower line would leave its left part empty, so the view starts at X = 0.
-void alignLeft(platform::Diagram *graph) {
+void alignLeft(diagram::Diagram *graph) {
     graph->scrollTo(
         QPointF(std::min(0, graph->graphBounds().x()), graph->mapToDiagram(QPointF(0, 0)).y()));
 }
 
-platform::DiagramLink *graphLine(platform::Diagram *graph) {
+diagram::DiagramLink *graphLine(diagram::Diagram *graph) {
     return graph && graph->objectCount() > 0
-               ? dynamic_cast<platform::DiagramLink *>(graph->object(0))
+               ? dynamic_cast<diagram::DiagramLink *>(graph->object(0))
                : nullptr;
 }
 
-platform::DiagramNode *graphIndicator(platform::Diagram *graph) {
+diagram::DiagramNode *graphIndicator(diagram::Diagram *graph) {
     return graph && graph->objectCount() > 1
-               ? dynamic_cast<platform::DiagramNode *>(graph->object(1))
+               ? dynamic_cast<diagram::DiagramNode *>(graph->object(1))
                : nullptr;
 }
 
 /// Builds a graph on an empty diagram: object 0 the line through one point per node, object 1
 /// the indicator. `extraBounds` lets the speed graph place its indicator once more.
-void buildGraph(platform::Diagram *graph, const QList<TTrackNode *> &nodes, const QColor &lineColor,
+void buildGraph(diagram::Diagram *graph, const QList<TTrackNode *> &nodes, const QColor &lineColor,
                 const std::function<int(const TTrackNode &)> &y, bool extraBounds) {
-    auto *line = graph->create<platform::DiagramLink>();
-    line->setOption(platform::DiagramOption::Selectable, false);
+    auto *line = graph->create<diagram::DiagramLink>();
+    line->setOption(diagram::DiagramOption::Selectable, false);
     line->setPenWidth(1);
     line->setPenColor(lineColor);
 
     const int s = std::max(rightEdge(graph->graphBounds()) / 100, 2);
-    auto *indicator = graph->create<platform::EllipticNode>();
+    auto *indicator = graph->create<diagram::EllipticNode>();
     indicator->setSelected(true);
     indicator->setLeft(graph->graphBounds().width());
     indicator->setTop(graph->graphBounds().height());
@@ -125,11 +125,11 @@ void buildGraph(platform::Diagram *graph, const QList<TTrackNode *> &nodes, cons
     alignLeft(graph);
 }
 
-void markPoint(platform::Diagram *graph, int index) {
-    platform::DiagramNode *indicator = graphIndicator(graph);
+void markPoint(diagram::Diagram *graph, int index) {
+    diagram::DiagramNode *indicator = graphIndicator(graph);
     if (!indicator)
         return;
-    platform::DiagramLink *line = graphLine(graph);
+    diagram::DiagramLink *line = graphLine(graph);
     if (!line || index >= line->pointCount()) {
         indicator->setVisible(false);
         return;
@@ -160,7 +160,7 @@ void TFMain::bindGraphs() {
     connect(action(QStringLiteral("ActionGrabarPerfilImagen")), &QAction::triggered, this,
             [this] { ActionGrabarPerfilImagenExecute(); });
     connect(cbZoomPerfil, &QComboBox::currentTextChanged, this, [this] { cbZoomPerfilChange(); });
-    connect(sgVelocidad, &platform::Diagram::clicked, this, [this] { sgVelocidadClick(); });
+    connect(sgVelocidad, &diagram::Diagram::clicked, this, [this] { sgVelocidadClick(); });
 }
 
 void TFMain::CrearGraficoAltura() {
@@ -181,8 +181,8 @@ void TFMain::CrearGraficoVelocidad() {
         true);
 }
 
-void TFMain::AjustarGraficoAncho(platform::Diagram *graph) {
-    platform::DiagramLink *line = graphLine(graph);
+void TFMain::AjustarGraficoAncho(diagram::Diagram *graph) {
+    diagram::DiagramLink *line = graphLine(graph);
     if (!line || line->pointCount() == 0)
         return;
     const int n = line->pointCount();
@@ -196,9 +196,9 @@ void TFMain::MarcarPuntoGraficos(int index) {
     if (!pList || pList->isEmpty())
         return;
     const bool none = index < 0 || index >= pList->size();
-    for (platform::Diagram *graph : {sgAltura, sgVelocidad}) {
+    for (diagram::Diagram *graph : {sgAltura, sgVelocidad}) {
         if (none) {
-            if (platform::DiagramNode *indicator = graphIndicator(graph))
+            if (diagram::DiagramNode *indicator = graphIndicator(graph))
                 indicator->setVisible(false);
         } else {
             markPoint(graph, index);

@@ -83,6 +83,6 @@ void TFMain::setUpStorage() {
         [this] { return QVariant(outcbIdioma->findText(outcbIdioma->currentText())); },
         [this](const QVariant &v) { outcbIdioma->setCurrentIndex(v.toInt()); });
 
-    m_placement = std::make_unique<platform::WidgetPlacement>(this);
+    m_placement = std::make_unique<widgets::WidgetPlacement>(this);
     fStorage->setPlacement(m_placement.get());
 }

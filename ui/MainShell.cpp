@@ -196,7 +196,7 @@ void TFMain::VerPaginasRibbon(bool value) {
          false);
     for (int i = 0; i < RibbonMain->tabCount(); ++i)
         _Log(QStringLiteral("Caption(%1):%2").arg(i).arg(RibbonMain->tabCaption(i)), false);
-    for (platform::RibbonPage *page : {rpPerfil, rpGoogleMaps, rpGrafico, rpIBPIndex})
+    for (ribbon::RibbonPage *page : {rpPerfil, rpGoogleMaps, rpGrafico, rpIBPIndex})
         page->setVisible(value);
 }
 
@@ -215,11 +215,11 @@ void TFMain::RibbonMainTabChange(int newIndex, int oldIndex, bool *allowChange) 
              RibbonMain->objectName(),
          false);
     const struct {
-        platform::RibbonPage *page;
+        ribbon::RibbonPage *page;
         QWidget *sheet;
     } pages[] = {{rpLog, tsLog},           {rpGrafico, tsGraficoRuta},   {rpRuta, tsDatosRuta},
                  {rpIBPIndex, tsIBPIndex}, {rpGoogleMaps, tsGoogleMaps}, {rpPerfil, tsPerfil}};
-    platform::RibbonPage *page = RibbonMain->tabPage(newIndex);
+    ribbon::RibbonPage *page = RibbonMain->tabPage(newIndex);
     for (const auto &p : pages)
         if (p.page == page)
             pcCentral->setCurrentWidget(p.sheet);
@@ -307,9 +307,8 @@ void TFMain::TratarDropFiles(const QStringList &files) {
     try {
         CargarTrack(first);
     } catch (const std::exception &) {
-        platform::dialogs().messageBox(
-            TraducirTexto(QStringLiteral("_STR_MI_INCORRECTTRACK"),
-                          QStringLiteral("Fichero de track incorrecto.")),
-            platform::MessageType::Error, platform::Ok);
+        widgets::dialogs().messageBox(TraducirTexto(QStringLiteral("_STR_MI_INCORRECTTRACK"),
+                                                    QStringLiteral("Fichero de track incorrecto.")),
+                                      widgets::MessageType::Error, widgets::Ok);
     }
 }

@@ -18,7 +18,7 @@
 namespace {
 
 void errorBox(const QString &text) {
-    platform::dialogs().messageBox(text, platform::MessageType::Error, platform::Ok);
+    widgets::dialogs().messageBox(text, widgets::MessageType::Error, widgets::Ok);
 }
 
 QString withReason(const char *text, const QString &reason) {
@@ -49,7 +49,7 @@ QString mapSettingsScript() {
         .arg(QString::fromUtf8(QJsonDocument(tiles).toJson(QJsonDocument::Compact)));
 }
 
-void MostrarMapa(platform::WebView &Browser, const QString &MapType,
+void MostrarMapa(widgets::WebView &Browser, const QString &MapType,
                  const services::PagePoints &Points) {
     const QStringList controls{QStringLiteral("GLargeMapControl"),
                                QStringLiteral("GMapTypeControl")};
@@ -58,7 +58,7 @@ void MostrarMapa(platform::WebView &Browser, const QString &MapType,
     GenerarMapa(Browser, controls, MapType, Points);
 }
 
-void GenerarMapa(platform::WebView &Browser, const QStringList &Controls, const QString &MapType,
+void GenerarMapa(widgets::WebView &Browser, const QStringList &Controls, const QString &MapType,
                  const services::PagePoints &Points) {
     services::PageLines lines;
     try {

@@ -4,9 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+namespace widgets {
 class WebView;
-} // namespace platform
+} // namespace widgets
 
 namespace services {
 class PagePoints;
@@ -14,12 +14,12 @@ class PagePoints;
 
 /// The map of a track with the default controls; `Points` is the text of PuntosToJS or the
 /// records it is made from. Nothing happens when it is empty.
-void MostrarMapa(platform::WebView &Browser, const QString &MapType,
+void MostrarMapa(widgets::WebView &Browser, const QString &MapType,
                  const services::PagePoints &Points);
 
 /// Builds the map page from the template into the cache folder ("~dat.html", "~map.html")
 /// and opens "~dat.html" in `Browser`. Reports its errors in message boxes; raises nothing.
-void GenerarMapa(platform::WebView &Browser, const QStringList &Controls, const QString &MapType,
+void GenerarMapa(widgets::WebView &Browser, const QStringList &Controls, const QString &MapType,
                  const services::PagePoints &Points);
 
 /// The script that hands the tile sources of the settings to the map script, run in the map

@@ -107,13 +107,13 @@ ProfileChart::ProfileChart(QWidget *parent) : QChartView(parent) {
         s->attachAxis(m_left);
         s->attachAxis(m_bottom);
     }
-    m_titles = {new platform::TextSlot([c] { return c->title(); },
-                                       [c](const QString &t) { c->setTitle(t); }, this),
-                new platform::TextSlot([this] { return m_left->titleText(); },
-                                       [this](const QString &t) { m_left->setTitleText(t); }, this),
-                new platform::TextSlot([this] { return m_bottom->titleText(); },
-                                       [this](const QString &t) { m_bottom->setTitleText(t); },
-                                       this)};
+    m_titles = {new widgets::TextSlot([c] { return c->title(); },
+                                      [c](const QString &t) { c->setTitle(t); }, this),
+                new widgets::TextSlot([this] { return m_left->titleText(); },
+                                      [this](const QString &t) { m_left->setTitleText(t); }, this),
+                new widgets::TextSlot([this] { return m_bottom->titleText(); },
+                                      [this](const QString &t) { m_bottom->setTitleText(t); },
+                                      this)};
     refresh();
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace widgets {
 class TextSlot;
 }
 
@@ -78,7 +78,7 @@ public:
     QValueAxis *leftAxis() const { return m_left; }
     QCategoryAxis *bottomAxis() const { return m_bottom; }
     /// The chart's title and the titles of its left and bottom axes.
-    QList<platform::TextSlot *> titles() const { return m_titles; }
+    QList<widgets::TextSlot *> titles() const { return m_titles; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -95,5 +95,5 @@ private:
     QLineSeries *m_line = nullptr;
     QValueAxis *m_left = nullptr;
     QCategoryAxis *m_bottom = nullptr;
-    QList<platform::TextSlot *> m_titles;
+    QList<widgets::TextSlot *> m_titles;
 };

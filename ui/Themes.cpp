@@ -64,7 +64,7 @@ void TFMain::imgChangeTemaClick(QObject *sender) {
     if (tag < 1 || tag > 3)
         return;
     RibbonMain->setStyleName(QString::fromLatin1(kThemes[tag - 1].styleName));
-    const QColor color = platform::ColorBox::toQColor(kThemes[tag - 1].color);
+    const QColor color = widgets::ColorBox::toQColor(kThemes[tag - 1].color);
     setBackground(pnlBack, color);
     setBackground(pnlConvertRuta, color);
     setColor(this, QPalette::Window, color);
@@ -117,14 +117,14 @@ void TFMain::ActionCambiarIdiomaExecute() {}
 
 void TFMain::Label22Click() {
     const QString text = lang::message(QStringLiteral("_STR_MI_NEWTRANS"));
-    platform::dialogs().messageBox(text, platform::MessageType::Information, platform::Ok);
+    widgets::dialogs().messageBox(text, widgets::MessageType::Information, widgets::Ok);
 }
 
 // The help page lies on the host of the update site.
 void TFMain::RibbonMainHelpButtonClick() {
-    platform::shellOpen(QStringLiteral("http://") +
-                        platform::AppSettings::value(platform::AppSettings::Key::UpdateHost) +
-                        QStringLiteral("/?p=1425"));
+    widgets::shellOpen(QStringLiteral("http://") +
+                       platform::AppSettings::value(platform::AppSettings::Key::UpdateHost) +
+                       QStringLiteral("/?p=1425"));
 }
 
 void TFMain::ActionAcercaDeExecute() {

@@ -33,7 +33,7 @@ constexpr TColor clSilver = 0xC0C0C0;
 constexpr TColor clNavy = 0x800000;
 
 QColor toQColor(TColor c) {
-    return platform::ColorBox::toQColor(c);
+    return widgets::ColorBox::toQColor(c);
 }
 
 /// Handles pending events and advances the progress bar now and then, not per record: a
@@ -135,8 +135,8 @@ void TFMain::CrearGraficoRuta() {
         pList->reserve(count);
         platform::adviseHugePages(pList->data(), std::size_t(pList->capacity()) * sizeof(void *));
 
-        liRuta = sgTrack->create<platform::DiagramLink>();
-        liRuta->setOption(platform::DiagramOption::Selectable, false);
+        liRuta = sgTrack->create<diagram::DiagramLink>();
+        liRuta->setOption(diagram::DiagramOption::Selectable, false);
         liRuta->reservePoints(count);
         seAnchoLinea->setValue(2);
         liRuta->setPenWidth(seAnchoLinea->value());
@@ -232,7 +232,7 @@ void TFMain::CrearNodoPunto(TColor color, const QPoint &point, int number, doubl
                             double descAcumulado, double velocidad) {
     const int w = seAnchoLinea->value();
     auto *node = sgTrack->create<TTrackNode>();
-    node->setOption(platform::DiagramOption::Selectable, false);
+    node->setOption(diagram::DiagramOption::Selectable, false);
     node->setBrushColor(toQColor(color));
     node->setPenStyle(Qt::NoPen);
     node->setBounds(point.x() - w, point.y() - w, 2 * w, 2 * w);
@@ -255,9 +255,9 @@ void TFMain::CrearNodoPunto(TColor color, const QPoint &point, int number, doubl
 }
 
 void TFMain::AnadirNodoOrigen() {
-    auto *origin = sgTrack->create<platform::RectangularNode>();
+    auto *origin = sgTrack->create<diagram::RectangularNode>();
     origin->setBounds(0, 0, 16, 16);
-    origin->setOption(platform::DiagramOption::Selectable, false);
+    origin->setOption(diagram::DiagramOption::Selectable, false);
     origin->setBrushStyle(Qt::NoBrush);
     origin->setPenStyle(Qt::NoPen);
 }
@@ -273,7 +273,7 @@ void TFMain::RepintarRuta(int Ancho, int ColorLinea, int ColorFondo) {
         ColorFondo = int(colbFondoGrafico->selected());
 
     struct Update {
-        platform::Diagram *d;
+        diagram::Diagram *d;
         ~Update() { d->endUpdate(); }
     } update{sgTrack};
     sgTrack->beginUpdate();

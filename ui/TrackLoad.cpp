@@ -90,7 +90,7 @@ private:
 } // namespace
 
 void TFMain::showError(const QString &text) {
-    platform::dialogs().messageBox(text, platform::MessageType::Error, platform::Ok);
+    widgets::dialogs().messageBox(text, widgets::MessageType::Error, widgets::Ok);
 }
 
 void TFMain::dataFormCreated(TFormData &form) {
@@ -122,9 +122,8 @@ void TFMain::CargarTrack(const QString &fileName) {
             QStringLiteral("_STR_MI_NFILE_ERROR"),
             QStringLiteral("Se ha encontrado un caracter extraño en el nombre del fichero (%s). "
                            "Modifique el nombre y vuelva a cargar la ruta.\r\n\r\nFichero: %s"));
-        platform::dialogs().messageBox(
-            lang::fillPlaceholders(text, {QStringLiteral("%"), fileName}),
-            platform::MessageType::Warning, platform::Ok);
+        widgets::dialogs().messageBox(lang::fillPlaceholders(text, {QStringLiteral("%"), fileName}),
+                                      widgets::MessageType::Warning, widgets::Ok);
         return;
     }
     if (refuseWhileLoading(fileName))

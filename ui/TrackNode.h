@@ -15,9 +15,9 @@
 /// the diagram; `Tag` is the point number from 1. A node of a diagram build reads its values
 /// from the build's points (the records, the track line and the speeds); a value set on a node
 /// gives it values of its own.
-class TTrackNode : public platform::EllipticNode {
+class TTrackNode : public diagram::EllipticNode {
 public:
-    explicit TTrackNode(const platform::DiagramObjectInit &init) : platform::EllipticNode(init) {}
+    explicit TTrackNode(const diagram::DiagramObjectInit &init) : diagram::EllipticNode(init) {}
 
     /// Makes the node show point i of the diagram's last build.
     void showBuildPoint(int i) { m_slot = points().slotOf(i); }

@@ -8,7 +8,7 @@
 
 TrackBuildPoints::TrackBuildPoints(const track::TrackDataSet &records, Columns columns,
                                    double zoneOffset, TDateTime startTime,
-                                   const platform::DiagramLink *line, int count)
+                                   const diagram::DiagramLink *line, int count)
     : m_records(records), m_columns(columns), m_zoneOffset(zoneOffset), m_startTime(startTime),
       m_line(line) {
     m_speeds.reserve(static_cast<std::size_t>(std::max(0, count)));
@@ -97,7 +97,7 @@ TrackNodeValues TrackBuildPoints::values(int i) const {
 
 TrackBuildPoints &TrackPoints::startBuild(const track::TrackDataSet &records,
                                           TrackBuildPoints::Columns columns, double zoneOffset,
-                                          TDateTime startTime, const platform::DiagramLink *line,
+                                          TDateTime startTime, const diagram::DiagramLink *line,
                                           int count) {
     m_builds.emplace_back(m_nextSlot, std::make_unique<TrackBuildPoints>(
                                           records, columns, zoneOffset, startTime, line, count));

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace diagram {
 class DiagramLink;
 }
 namespace track {
@@ -44,7 +44,7 @@ public:
     };
 
     TrackBuildPoints(const track::TrackDataSet &records, Columns columns, double zoneOffset,
-                     TDateTime startTime, const platform::DiagramLink *line, int count);
+                     TDateTime startTime, const diagram::DiagramLink *line, int count);
 
     /// The build tells where its statistics stand before it runs them over point size(),
     /// then gives that point's speed.
@@ -83,7 +83,7 @@ private:
     Columns m_columns;
     double m_zoneOffset;
     TDateTime m_startTime;
-    const platform::DiagramLink *m_line;
+    const diagram::DiagramLink *m_line;
     platform::LargeVector<double> m_speeds;
     int m_size = 0;
     std::vector<Checkpoint> m_checkpoints;
@@ -104,7 +104,7 @@ public:
     /// A new build of `count` points at most; its points get the slots first() + i.
     TrackBuildPoints &startBuild(const track::TrackDataSet &records,
                                  TrackBuildPoints::Columns columns, double zoneOffset,
-                                 TDateTime startTime, const platform::DiagramLink *line, int count);
+                                 TDateTime startTime, const diagram::DiagramLink *line, int count);
     TrackBuildPoints &lastBuild() { return *m_builds.back().second; }
     /// The slot of point i of the last build.
     quint32 slotOf(int i) const { return m_builds.back().first + static_cast<quint32>(i); }

@@ -68,8 +68,8 @@ public:
         const QString hint = GetPropTexto(c, kHint);
         if (!hint.isEmpty() && TienePropiedad(c, kHint))
             write(c, QStringLiteral("Hint"), hint);
-        const bool dialog = platform::isFileDialog(c);
-        if (TienePropiedad(c, QStringLiteral("text")) && (platform::isEdit(c) || dialog))
+        const bool dialog = widgets::isFileDialog(c);
+        if (TienePropiedad(c, QStringLiteral("text")) && (widgets::isEdit(c) || dialog))
             write(c, QStringLiteral("Text"), GetPropTexto(c, QStringLiteral("Text")));
         // Written unchanged first and then with "* |*": the second value replaces the first.
         if (TienePropiedad(c, QStringLiteral("filter")) && dialog)
@@ -87,14 +87,14 @@ private:
     }
 
     void writeItems(const QObject *c) {
-        const platform::ItemList kind = platform::itemListOf(c);
-        if (kind == platform::ItemList::None)
+        const widgets::ItemList kind = widgets::itemListOf(c);
+        if (kind == widgets::ItemList::None)
             return;
-        const bool memo = kind == platform::ItemList::MemoLines;
+        const bool memo = kind == widgets::ItemList::MemoLines;
         const QString list = memo ? QStringLiteral("Lines[%1]") : QStringLiteral("Items[%1]");
         // A list box writes its items a second time with the same values: nothing changes.
-        for (int i = 0; i < platform::itemCount(c); ++i) {
-            const QString text = platform::itemText(c, i);
+        for (int i = 0; i < widgets::itemCount(c); ++i) {
+            const QString text = widgets::itemText(c, i);
             if (memo && text == c->objectName())
                 break; // a line equal to the memo's name ends it
             write(c, list.arg(i), text);

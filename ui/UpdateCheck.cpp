@@ -45,16 +45,16 @@ void openNoticePage(const QString &address) {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     if (url.isValid() &&
         (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-        platform::shellOpen(url.toString());
+        widgets::shellOpen(url.toString());
 }
 
 // An installed program whose folder cannot be written cannot be replaced by the Updater: the
 // user is told so instead of being offered a download that could not be installed.
 void showCannotReplaceBox(const QString &version, const QString &date) {
-    platform::dialogs().messageBox(
+    widgets::dialogs().messageBox(
         lang::fillPlaceholders(lang::message(QStringLiteral("_STR_MI_NOREPLACE")),
                                {version, date, QDir::toNativeSeparators(DirAplicacion())}),
-        platform::MessageType::Information, platform::Ok);
+        widgets::MessageType::Information, widgets::Ok);
 }
 
 // Signed by our key is not enough: an older release, or this one served again, is refused too.
@@ -127,14 +127,14 @@ void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
     QString question = lang::fillPlaceholders(lang::message(key), {version, date});
     if (notice)
         question += remote.Aviso;
-    const unsigned answer = platform::dialogs().messageBox(
-        question, platform::MessageType::Confirmation, platform::Yes | platform::No);
-    if (notice && answer == platform::Yes) {
+    const unsigned answer = widgets::dialogs().messageBox(
+        question, widgets::MessageType::Confirmation, widgets::Yes | widgets::No);
+    if (notice && answer == widgets::Yes) {
         openNoticePage(remote.AvisoWeb);
         return;
     }
     StatusPanel[1]->setText(lang::message(QStringLiteral("_STR_MI_NEWVERSION")));
-    if (answer == platform::No) {
+    if (answer == widgets::No) {
         log(QStringLiteral("Descarga cancelada."));
         return;
     }
@@ -159,8 +159,8 @@ void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
 }
 
 void TFMain::showUpToDateBox() {
-    platform::dialogs().messageBox(lang::message(QStringLiteral("_STR_MAIN_TITLE")) +
-                                       GetVersionAplicacion() + QStringLiteral("\r\n") +
-                                       lang::message(QStringLiteral("_STR_MI_ERORUPDATE")),
-                                   platform::MessageType::Information, platform::Ok);
+    widgets::dialogs().messageBox(lang::message(QStringLiteral("_STR_MAIN_TITLE")) +
+                                      GetVersionAplicacion() + QStringLiteral("\r\n") +
+                                      lang::message(QStringLiteral("_STR_MI_ERORUPDATE")),
+                                  widgets::MessageType::Information, widgets::Ok);
 }

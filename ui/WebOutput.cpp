@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
-void GrabarImagenWeb(platform::WebView &Browser, const QString &FileName) {
+void GrabarImagenWeb(widgets::WebView &Browser, const QString &FileName) {
     const QString extension = QFileInfo(FileName).suffix().toLower();
     const QImage picture = Browser.drawToPicture();
     if (picture.isNull())

@@ -7,8 +7,8 @@
 
 int main(int argc, char **argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    platform::deferGlShareContext();
-    platform::Application app(argc, argv);
+    widgets::deferGlShareContext();
+    widgets::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vortelan "));
     auto mainWindow = std::make_unique<TFMain>();
     FMain = mainWindow.get();

@@ -3,7 +3,7 @@
 #include "widgets/Dialogs.h"
 #include "platform/Errors.h"
 
-namespace platform {
+namespace widgets {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 
@@ -19,7 +19,7 @@ bool Application::notify(QObject *receiver, QEvent *event) {
 }
 
 void Application::showException(const std::exception &error) {
-    if (const auto *own = dynamic_cast<const Exception *>(&error))
+    if (const auto *own = dynamic_cast<const platform::Exception *>(&error))
         showException(own->message());
     else
         showException(QString::fromLocal8Bit(error.what()));
@@ -32,4 +32,4 @@ void Application::showException(const QString &message) {
     dialogs().messageBox(text, MessageType::Error, Ok);
 }
 
-} // namespace platform
+} // namespace widgets

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-namespace platform {
+namespace widgets {
 
 /// The application object. An exception that escapes an event handler is shown in an error
 /// message box with its text, and the program goes on: the application's default handler.
@@ -21,4 +21,4 @@ public:
     static void showException(const QString &message);
 };
 
-} // namespace platform
+} // namespace widgets

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 struct NamedColor {
@@ -65,4 +65,4 @@ void ColorBox::addColor(TColor color, const QString &name) {
     addItem(swatch(color), name, color);
 }
 
-} // namespace platform
+} // namespace widgets

@@ -4,7 +4,7 @@
 
 #include <QComboBox>
 
-namespace platform {
+namespace widgets {
 
 /// A drop-down list of the standard colours with a swatch beside each name; `selected` is the
 /// colour with red in the lowest byte. A colour that is not in the list is added on demand.
@@ -28,4 +28,4 @@ private:
     void addColor(TColor color, const QString &name);
 };
 
-} // namespace platform
+} // namespace widgets

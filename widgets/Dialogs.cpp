@@ -7,7 +7,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 std::unique_ptr<Dialogs> &current() {
@@ -137,4 +137,4 @@ bool QtDialogs::printerSetup(QPrinter &printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-} // namespace platform
+} // namespace widgets

@@ -9,7 +9,7 @@
 class QPrinter;
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 enum class MessageType { Information, Warning, Error, Confirmation };
 
@@ -66,4 +66,4 @@ public:
 /// Turns "Text files|*.txt;*.log|All|*.*" into Qt's "Text files (*.txt *.log);;All (*.*)".
 QString toQtFilter(const QString &filter);
 
-} // namespace platform
+} // namespace widgets

@@ -1,6 +1,6 @@
 #include "widgets/FileDialogSpec.h"
 
-namespace platform {
+namespace widgets {
 
 FileDialogSpec::FileDialogSpec(const QString &name, Kind kind, QObject *parent)
     : QObject(parent), m_kind(kind) {
@@ -20,4 +20,4 @@ bool FileDialogSpec::execute() {
     return false;
 }
 
-} // namespace platform
+} // namespace widgets

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-namespace platform {
+namespace widgets {
 
 /// A file dialog component: it keeps its title, filter, name and folder between uses, as the
 /// dialogs of the window do, and shows itself through the dialogs seam.
@@ -40,4 +40,4 @@ private:
     FileDialogRequest m_request;
 };
 
-} // namespace platform
+} // namespace widgets

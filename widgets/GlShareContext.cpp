@@ -9,7 +9,7 @@
 // headers). The browser engine makes a context of its own at start only when none is set.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
-namespace platform {
+namespace widgets {
 namespace {
 
 // Runs as the application object ends, after the browser engine's own clean-up (routines run
@@ -41,4 +41,4 @@ bool createGlShareContext() {
     return context->create();
 }
 
-} // namespace platform
+} // namespace widgets

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace platform {
+namespace widgets {
 
 // The OpenGL context that the browser engine's contexts share with the window's. Creating it
 // loads the system's GL driver (with a software renderer tens of MB and a pool of threads),
@@ -16,4 +16,4 @@ void deferGlShareContext();
 /// engine. True when a created share context is there.
 bool createGlShareContext();
 
-} // namespace platform
+} // namespace widgets

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace platform {
+namespace widgets {
 
 LabeledEdit::LabeledEdit(QWidget *parent)
     : QWidget(parent), m_label(new QLabel(this)), m_edit(new QLineEdit(this)) {
@@ -25,4 +25,4 @@ void LabeledEdit::setText(const QString &text) {
     m_edit->setCursorPosition(0); // a text longer than the box shows its start
 }
 
-} // namespace platform
+} // namespace widgets

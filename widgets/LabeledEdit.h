@@ -5,7 +5,7 @@
 class QLabel;
 class QLineEdit;
 
-namespace platform {
+namespace widgets {
 
 /// A one-line edit with its attached label above it.
 class LabeledEdit : public QWidget {
@@ -25,4 +25,4 @@ private:
     QLineEdit *m_edit;
 };
 
-} // namespace platform
+} // namespace widgets

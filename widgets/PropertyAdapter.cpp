@@ -26,7 +26,7 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 enum class Prop { Caption, Hint, Text, Other };
@@ -205,7 +205,7 @@ bool isLabeledEdit(const QObject *component) {
 void setEditLabelCaption(QObject *component, const QString &caption) {
     auto *edit = qobject_cast<LabeledEdit *>(component);
     if (!edit)
-        throw Exception(QStringLiteral("Invalid class typecast"));
+        throw platform::Exception(QStringLiteral("Invalid class typecast"));
     edit->editLabel()->setText(caption);
 }
 
@@ -271,4 +271,4 @@ void setItemText(QObject *component, int index, const QString &text) {
     }
 }
 
-} // namespace platform
+} // namespace widgets

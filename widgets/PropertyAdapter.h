@@ -4,7 +4,7 @@
 
 class QObject;
 
-namespace platform {
+namespace widgets {
 
 /// Text properties of components by the names the language files use, letter case ignored:
 /// "Caption", "Hint", "Text" and "Filter". A string Q_PROPERTY that one of our own classes
@@ -59,4 +59,4 @@ QString itemText(const QObject *component, int index);
 /// the text shown in its edit field.
 void setItemText(QObject *component, int index, const QString &text);
 
-} // namespace platform
+} // namespace widgets

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace widgets {
 
 QtTranslation::QtTranslation(QString folder) : m_folder(std::move(folder)) {}
 
@@ -40,4 +40,4 @@ bool QtTranslation::setLanguage(const QString &language) {
     return true;
 }
 
-} // namespace platform
+} // namespace widgets

@@ -6,7 +6,7 @@
 
 class QTranslator;
 
-namespace platform {
+namespace widgets {
 
 /// Qt's own texts (the file and print dialogs, the buttons of message boxes) in the program's
 /// language: the translation "qtbase_<language>.qm" of Qt's translations folder, installed into
@@ -32,4 +32,4 @@ private:
     std::unique_ptr<QTranslator> m_translator;
 };
 
-} // namespace platform
+} // namespace widgets

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 ShellOpenHandler &handler() {
@@ -34,4 +34,4 @@ ShellOpenHandler setShellOpenHandler(ShellOpenHandler replacement) {
     return std::exchange(handler(), std::move(replacement));
 }
 
-} // namespace platform
+} // namespace widgets

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace widgets {
 
 /// Hands the file, or a web or mail address, to the desktop, which opens it with the program
 /// registered for its type.
@@ -17,4 +17,4 @@ using ShellOpenHandler = std::function<void(const QString &fileName)>;
 /// handler. An empty handler restores the desktop's open.
 ShellOpenHandler setShellOpenHandler(ShellOpenHandler handler);
 
-} // namespace platform
+} // namespace widgets

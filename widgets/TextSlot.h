@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-namespace platform {
+namespace widgets {
 
 /// A text that belongs to no component of its own (a chart title, the prompt of a list), made a
 /// component so that the language files reach it: its "Caption" reads and sets the text.
@@ -40,4 +40,4 @@ inline TextSlot *accessibleNameSlot(QWidget *control, const QString &slotName,
     return slot;
 }
 
-} // namespace platform
+} // namespace widgets

@@ -2,7 +2,7 @@
 
 #include <QWebEngineUrlRequestInfo>
 
-namespace platform {
+namespace widgets {
 
 bool isLocalAddress(const QUrl &url) {
     const QString scheme = url.scheme();
@@ -25,4 +25,4 @@ void RemoteRequestFilter::interceptRequest(QWebEngineUrlRequestInfo &info) {
     info.block(frame || !m_accepts || !m_accepts(url));
 }
 
-} // namespace platform
+} // namespace widgets

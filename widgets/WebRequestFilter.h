@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace widgets {
 
 /// Blocks the requests of one web page that leave the machine, except those `accepts`
 /// allows. Local addresses (file, data, blob, about, qrc) pass; a frame never opens a remote
@@ -25,4 +25,4 @@ private:
 /// True for the schemes of addresses on this machine.
 bool isLocalAddress(const QUrl &url);
 
-} // namespace platform
+} // namespace widgets

@@ -21,7 +21,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 const QUrl &blankAddress() {
@@ -242,4 +242,4 @@ QImage WebView::drawToPicture() const {
     return picture;
 }
 
-} // namespace platform
+} // namespace widgets

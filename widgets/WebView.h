@@ -14,7 +14,7 @@ class QPrinter;
 class QVBoxLayout;
 class QWebEngineView;
 
-namespace platform {
+namespace widgets {
 
 class RemoteRequestFilter;
 
@@ -115,4 +115,4 @@ private:
 /// text as a file path.
 QUrl webAddress(const QString &target);
 
-} // namespace platform
+} // namespace widgets

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 constexpr Qt::WindowStates kNotNormal =
@@ -108,4 +108,4 @@ QSize WidgetPlacement::screenSize() const {
     return primary ? primary->size() : QSize();
 }
 
-} // namespace platform
+} // namespace widgets

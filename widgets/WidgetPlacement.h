@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace platform {
+namespace widgets {
 
 /// The placement of a top-level widget as the form storage keeps it.
 ///
@@ -17,7 +17,7 @@ namespace platform {
 /// that never had one; pixels per inch and the screen size are those of the primary screen
 /// in device-independent pixels. The widget is not owned; once it is gone every read gives
 /// empty values and every change is ignored.
-class WidgetPlacement : public WindowPlacement {
+class WidgetPlacement : public platform::WindowPlacement {
 public:
     explicit WidgetPlacement(QWidget *window);
 
@@ -39,4 +39,4 @@ private:
     QPointer<QWidget> m_window;
 };
 
-} // namespace platform
+} // namespace widgets

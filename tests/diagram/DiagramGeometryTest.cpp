@@ -16,13 +16,13 @@ inline void PrintTo(const QRect &r, std::ostream *os) {
 
 namespace {
 
-using platform::Diagram;
-using platform::DiagramLink;
-using platform::DiagramNode;
-using platform::DiagramObject;
-using platform::DiagramZoomOrigin;
-using platform::EllipticNode;
-using platform::RectangularNode;
+using diagram::Diagram;
+using diagram::DiagramLink;
+using diagram::DiagramNode;
+using diagram::DiagramObject;
+using diagram::DiagramZoomOrigin;
+using diagram::EllipticNode;
+using diagram::RectangularNode;
 
 class DiagramGeometry : public ::testing::Test {
 protected:
@@ -110,7 +110,7 @@ TEST(DiagramZoom, LowerZoomTakesWholePercentsAndFractionsBelowOne) {
         {19, 20, 19},  {10000, 10, 9000}, {0.5, 10, 0.45}, {0.02, 20, 0.019},
     };
     for (const auto &c : cases)
-        EXPECT_DOUBLE_EQ(platform::lowerZoom(c.zoom, c.divisor), c.lowered)
+        EXPECT_DOUBLE_EQ(diagram::lowerZoom(c.zoom, c.divisor), c.lowered)
             << c.zoom << " less a " << c.divisor << "th";
 }
 
@@ -133,11 +133,11 @@ TEST_F(DiagramGeometry, GraphBoundsHoldEveryObjectVisibleOrNot) {
 
 TEST_F(DiagramGeometry, LongLinesKeepTheirBoundsAcrossChunks) {
     DiagramLink *line = d.create<DiagramLink>();
-    for (int i = 0; i < 3 * platform::DiagramPolyline::ChunkSize + 7; ++i)
+    for (int i = 0; i < 3 * diagram::DiagramPolyline::ChunkSize + 7; ++i)
         line->addPoint({i, i % 17});
-    EXPECT_EQ(line->bounds(), QRect(0, 0, 3 * platform::DiagramPolyline::ChunkSize + 6, 16));
+    EXPECT_EQ(line->bounds(), QRect(0, 0, 3 * diagram::DiagramPolyline::ChunkSize + 6, 16));
     // The shared end point of two chunks moves both.
-    line->setPoint(platform::DiagramPolyline::ChunkSize, {5000, -40});
+    line->setPoint(diagram::DiagramPolyline::ChunkSize, {5000, -40});
     EXPECT_EQ(line->bounds().top(), -40);
     EXPECT_EQ(line->bounds().x() + line->bounds().width(), 5000);
     EXPECT_EQ(at(5000, -40), line);
@@ -253,7 +253,7 @@ TEST_F(DiagramGeometry, IndexAgreesWithAFullScan) {
             if (!n->visible() || x < b.x() || y < b.y() || x >= b.x() + b.width() ||
                 y >= b.y() + b.height())
                 continue;
-            if (n->kind() == platform::DiagramKind::EllipticNode) {
+            if (n->kind() == diagram::DiagramKind::EllipticNode) {
                 const double rx = b.width() / 2.0, ry = b.height() / 2.0;
                 const double dx = (x - b.x() - rx) / rx, dy = (y - b.y() - ry) / ry;
                 if (dx * dx + dy * dy > 1)
@@ -368,12 +368,10 @@ TEST_F(DiagramGeometry, NewObjectsHaveTheDocumentedDefaults) {
     EXPECT_TRUE(n->visible());
     EXPECT_FALSE(n->selected());
     EXPECT_EQ(n->tag(), 0);
-    EXPECT_EQ(n->options(), platform::DiagramOption::Linkable |
-                                platform::DiagramOption::Selectable |
-                                platform::DiagramOption::ShowCaption);
-    n->setOption(platform::DiagramOption::Selectable, false);
-    EXPECT_EQ(n->options(),
-              platform::DiagramOption::Linkable | platform::DiagramOption::ShowCaption);
+    EXPECT_EQ(n->options(), diagram::DiagramOption::Linkable | diagram::DiagramOption::Selectable |
+                                diagram::DiagramOption::ShowCaption);
+    n->setOption(diagram::DiagramOption::Selectable, false);
+    EXPECT_EQ(n->options(), diagram::DiagramOption::Linkable | diagram::DiagramOption::ShowCaption);
     EXPECT_TRUE(n->visible()) << "options do not touch the other flags";
     EXPECT_EQ(n->penStyle(), Qt::SolidLine);
     EXPECT_EQ(n->brushStyle(), Qt::SolidPattern);
@@ -382,7 +380,7 @@ TEST_F(DiagramGeometry, NewObjectsHaveTheDocumentedDefaults) {
 }
 
 struct CountedNode : EllipticNode {
-    explicit CountedNode(const platform::DiagramObjectInit &init, int *alive)
+    explicit CountedNode(const diagram::DiagramObjectInit &init, int *alive)
         : EllipticNode(init), alive(alive) {
         ++*alive;
     }

@@ -19,7 +19,7 @@
 
 namespace {
 
-using platform::DiagramLineRaster;
+using diagram::DiagramLineRaster;
 
 const QRect Clip(10, 20, 160, 120);
 
@@ -250,9 +250,9 @@ TEST(DiagramLineRaster, StandsInOnlyWherePixelsMapOneToOne) {
 // A node that moves repaints only its area: the line there must come out as it did when the
 // whole view was drawn, or the area would show as a patch.
 TEST(DiagramLineRaster, APartOfTheViewDrawsAsTheWholeViewDid) {
-    platform::Diagram d;
+    diagram::Diagram d;
     d.resize(300, 200);
-    platform::DiagramLink *line = d.create<platform::DiagramLink>();
+    diagram::DiagramLink *line = d.create<diagram::DiagramLink>();
     for (const QPointF &p : randomWalk(6000, 4, 7))
         line->addPoint(p.toPoint());
     line->setPenWidth(3);
@@ -267,7 +267,7 @@ TEST(DiagramLineRaster, APartOfTheViewDrawsAsTheWholeViewDid) {
     const QImage whole = render(QRegion(d.rect()));
     d.setLongLineLimit(0);
     ASSERT_NE(render(QRegion(d.rect())), whole) << "the line did not go through the raster";
-    d.setLongLineLimit(platform::Diagram().longLineLimit());
+    d.setLongLineLimit(diagram::Diagram().longLineLimit());
     render(QRegion(d.rect()));
     for (const QRect &part : {QRect(40, 30, 25, 18), QRect(0, 0, 300, 9), QRect(151, 77, 3, 90)}) {
         const QImage drawn = render(QRegion(part));

@@ -15,9 +15,9 @@
 
 namespace {
 
-using platform::DiagramKind;
-using platform::DiagramNodeRun;
-using platform::DiagramNodeStyle;
+using diagram::DiagramKind;
+using diagram::DiagramNodeRun;
+using diagram::DiagramNodeStyle;
 
 struct Node {
     DiagramNodeStyle style;
@@ -237,8 +237,8 @@ TEST(DiagramNodeCulling, CullsOnlyWhereLogicalPixelsAreWholeDevicePixels) {
 
 namespace {
 
-using platform::DiagramNodeCover;
-using platform::DiagramOpaqueMask;
+using diagram::DiagramNodeCover;
+using diagram::DiagramOpaqueMask;
 
 struct Single {
     const char *name;

@@ -10,8 +10,8 @@
 
 namespace {
 
-using platform::Diagram;
-using platform::EllipticNode;
+using diagram::Diagram;
+using diagram::EllipticNode;
 
 /// Two thousand nodes in the left part of the view, one after another as track points lie:
 /// several chunks, each covering a small stretch.
@@ -130,7 +130,7 @@ TEST(DiagramOrderChunks, ChunksOfAlikeNodesDrawAsNodeByNode) {
         {"squares", 2, 150, {150, 100}, 3000, -1},
         {"discs", 6, 200, {150, 100}, 3000, -1},
         {"discs cut by the edges", 6, 300, {70, 40}, 3000, -1},
-        {"discs of two looks", 6, 200, {150, 100}, 6 * platform::DiagramOrderChunks::Entries, -1},
+        {"discs of two looks", 6, 200, {150, 100}, 6 * diagram::DiagramOrderChunks::Entries, -1},
         {"a disc recoloured", 6, 200, {150, 100}, 3000, 1234},
     };
     for (const Case &c : cases) {

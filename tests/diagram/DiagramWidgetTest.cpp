@@ -20,15 +20,15 @@
 
 namespace {
 
-using platform::Diagram;
-using platform::DiagramCommandMode;
-using platform::DiagramLink;
-using platform::DiagramNode;
-using platform::DiagramObject;
-using platform::DiagramOption;
-using platform::DiagramZoomOrigin;
-using platform::EllipticNode;
-using platform::RectangularNode;
+using diagram::Diagram;
+using diagram::DiagramCommandMode;
+using diagram::DiagramLink;
+using diagram::DiagramNode;
+using diagram::DiagramObject;
+using diagram::DiagramOption;
+using diagram::DiagramZoomOrigin;
+using diagram::EllipticNode;
+using diagram::RectangularNode;
 
 class CountingDiagram : public Diagram {
 public:

@@ -18,10 +18,10 @@
 #include <tuple>
 #include <vector>
 
-using platform::ButtonSize;
-using platform::Ribbon;
-using platform::RibbonGroup;
-using platform::RibbonPage;
+using ribbon::ButtonSize;
+using ribbon::Ribbon;
+using ribbon::RibbonGroup;
+using ribbon::RibbonPage;
 
 namespace {
 

@@ -15,7 +15,7 @@ FakeForm::FakeForm(const QString &name) : m_name(name) {
     cbOpcion = add(new QCheckBox(QStringLiteral("Opción"), this), "cbOpcion");
     gbGrupo = add(new QGroupBox(QStringLiteral("Grupo"), this), "gbGrupo");
     edtNombre = add(new QLineEdit(QStringLiteral("nombre"), this), "edtNombre");
-    ledRuta = add(new platform::LabeledEdit(this), "ledRuta");
+    ledRuta = add(new widgets::LabeledEdit(this), "ledRuta");
     ledRuta->editLabel()->setText(QStringLiteral("Ruta:"));
     mmInfo = add(new QPlainTextEdit(QStringLiteral("uno\ndos\ntres"), this), "mmInfo");
     cbLista = add(new QComboBox(this), "cbLista");
@@ -36,8 +36,8 @@ FakeForm::FakeForm(const QString &name) : m_name(name) {
     tsDos = add(new QWidget, "tsDos");
     pcPaginas->addTab(tsUno, QStringLiteral("Página uno"));
     pcPaginas->addTab(tsDos, QStringLiteral("Página 2"));
-    odTrack = add(new platform::FileDialogSpec(QStringLiteral("odTrack"),
-                                               platform::FileDialogSpec::Kind::Open, this),
+    odTrack = add(new widgets::FileDialogSpec(QStringLiteral("odTrack"),
+                                              widgets::FileDialogSpec::Kind::Open, this),
                   "odTrack");
     odTrack->setFilter(QStringLiteral("GPX (*.gpx)|*.gpx"));
     rpRuta = add(new RibbonPageStub(this), "rpRuta");

@@ -53,7 +53,7 @@ public:
     QCheckBox *cbOpcion;
     QGroupBox *gbGrupo;
     QLineEdit *edtNombre;
-    platform::LabeledEdit *ledRuta;
+    widgets::LabeledEdit *ledRuta;
     QPlainTextEdit *mmInfo;
     QComboBox *cbLista;
     QComboBox *outcbIdioma;
@@ -63,7 +63,7 @@ public:
     QTabWidget *pcPaginas;
     QWidget *tsUno;
     QWidget *tsDos;
-    platform::FileDialogSpec *odTrack;
+    widgets::FileDialogSpec *odTrack;
     RibbonPageStub *rpRuta;
 
 private:

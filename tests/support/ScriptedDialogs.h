@@ -10,22 +10,21 @@
 
 /// A dialogs double: records every request and answers from a script. A message box with no
 /// scripted answer gets its first button; a file dialog with no scripted answer is cancelled.
-class ScriptedDialogs : public platform::Dialogs {
+class ScriptedDialogs : public widgets::Dialogs {
 public:
     struct Message {
         QString text;
-        platform::MessageType type;
+        widgets::MessageType type;
         unsigned buttons;
     };
 
     std::vector<Message> messages;
     std::deque<unsigned> answers;
     std::deque<QString> files; ///< chosen file names; an empty string cancels
-    std::vector<platform::FileDialogRequest> fileRequests;
+    std::vector<widgets::FileDialogRequest> fileRequests;
     std::function<void(const Message &)> onMessage;
 
-    unsigned messageBox(const QString &text, platform::MessageType type,
-                        unsigned buttons) override {
+    unsigned messageBox(const QString &text, widgets::MessageType type, unsigned buttons) override {
         messages.push_back({text, type, buttons});
         if (onMessage)
             onMessage(messages.back());
@@ -34,14 +33,14 @@ public:
             answers.pop_front();
             return answer;
         }
-        for (unsigned b : {platform::Ok, platform::Yes, platform::No, platform::Cancel})
+        for (unsigned b : {widgets::Ok, widgets::Yes, widgets::No, widgets::Cancel})
             if (buttons & b)
                 return b;
-        return platform::Ok;
+        return widgets::Ok;
     }
-    bool openFile(platform::FileDialogRequest &request) override { return answer(request); }
-    bool saveFile(platform::FileDialogRequest &request) override { return answer(request); }
-    bool savePicture(platform::FileDialogRequest &request) override { return answer(request); }
+    bool openFile(widgets::FileDialogRequest &request) override { return answer(request); }
+    bool saveFile(widgets::FileDialogRequest &request) override { return answer(request); }
+    bool savePicture(widgets::FileDialogRequest &request) override { return answer(request); }
     bool printerSetup(QPrinter &) override { return false; }
 
     QStringList messageTexts() const {
@@ -52,7 +51,7 @@ public:
     }
 
 private:
-    bool answer(platform::FileDialogRequest &request) {
+    bool answer(widgets::FileDialogRequest &request) {
         fileRequests.push_back(request);
         if (files.empty())
             return false;
@@ -71,13 +70,13 @@ public:
     ScopedDialogs() {
         auto dialogs = std::make_unique<ScriptedDialogs>();
         m_dialogs = dialogs.get();
-        m_previous = platform::setDialogs(std::move(dialogs));
+        m_previous = widgets::setDialogs(std::move(dialogs));
     }
-    ~ScopedDialogs() { platform::setDialogs(std::move(m_previous)); }
+    ~ScopedDialogs() { widgets::setDialogs(std::move(m_previous)); }
     ScriptedDialogs *operator->() { return m_dialogs; }
     ScriptedDialogs &operator*() { return *m_dialogs; }
 
 private:
     ScriptedDialogs *m_dialogs = nullptr;
-    std::unique_ptr<platform::Dialogs> m_previous;
+    std::unique_ptr<widgets::Dialogs> m_previous;
 };

@@ -51,8 +51,8 @@ bool takesInputOrShowsValue(const QWidget *widget) {
         qobject_cast<const QAbstractItemView *>(widget) ||
         qobject_cast<const QAbstractScrollArea *>(widget) ||
         qobject_cast<const QProgressBar *>(widget) ||
-        qobject_cast<const platform::Diagram *>(widget) ||
-        qobject_cast<const platform::ColorBox *>(widget))
+        qobject_cast<const diagram::Diagram *>(widget) ||
+        qobject_cast<const widgets::ColorBox *>(widget))
         return true;
     // A picture that acts on a click.
     const auto *label = qobject_cast<const QLabel *>(widget);

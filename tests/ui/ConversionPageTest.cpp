@@ -103,7 +103,7 @@ TEST_F(ConversionPageTest, ConvertingAGpxToKmlWritesTheFileAndShowsTheCommandAsS
     w._btnConvert->click();
     ASSERT_NE(lastMessage(), nullptr);
     EXPECT_EQ(lastMessage()->text, QStringLiteral("El fichero se ha convertido correctamente."));
-    EXPECT_EQ(lastMessage()->type, platform::MessageType::Information);
+    EXPECT_EQ(lastMessage()->type, widgets::MessageType::Information);
     QFile kml(output);
     ASSERT_TRUE(kml.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kml.readAll().contains("<kml"));
@@ -134,7 +134,7 @@ TEST_F(ConversionPageTest, ConvertingAGpxOntoItselfIsRefusedAndTheFileKeepsItsDa
                                           "el mismo."),
                            QStringLiteral("Error; El fichero de salida es el mismo que el de "
                                           "entrada: un fichero no se convierte sobre sí mismo.")}));
-    EXPECT_EQ(lastMessage()->type, platform::MessageType::Error);
+    EXPECT_EQ(lastMessage()->type, widgets::MessageType::Error);
     ASSERT_TRUE(original.seek(0));
     EXPECT_EQ(original.readAll(), before);
     EXPECT_EQ(w.mmOutput->toPlainText(), QStringLiteral("Comando utilizado..."));
@@ -167,7 +167,7 @@ TEST_F(ConversionPageTest, AConversionWhoseOutputNeverAppearsWarnsAndEmptiesTheM
         QStringLiteral("Parece que ha ocurrido un problema al realizar la conversión.\r\nError: ");
     EXPECT_TRUE(lastMessage()->text.startsWith(prefix)) << lastMessage()->text.toStdString();
     EXPECT_GT(lastMessage()->text.size(), prefix.size());
-    EXPECT_EQ(lastMessage()->type, platform::MessageType::Warning);
+    EXPECT_EQ(lastMessage()->type, widgets::MessageType::Warning);
     EXPECT_TRUE(w.mmOutput->toPlainText().isEmpty());
     EXPECT_FALSE(QFile::exists(output));
 }
@@ -180,7 +180,7 @@ TEST_F(ConversionPageTest, AMissingTableShowsTheDataErrorAndTheWindowGoesOn) {
     EXPECT_TRUE(m_dialogs->messages[0].text.startsWith(prefix))
         << m_dialogs->messages[0].text.toStdString();
     EXPECT_GT(m_dialogs->messages[0].text.size(), prefix.size());
-    EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Error);
+    EXPECT_EQ(m_dialogs->messages[0].type, widgets::MessageType::Error);
     EXPECT_EQ(w._cbSalida->count(), 0);
     EXPECT_EQ(w.oDialog->filter(),
               QStringLiteral("GPS eXchange Format (*.gpx)|*.gpx|Todos los ficheros (*.*)|*.*"));
@@ -261,7 +261,7 @@ TEST_F(ConversionPageTest, AChoiceOfFormatNamesTheOutputOrReportsWhatIsWrong) {
         type(w, QString::fromUtf8(c.typed));
         ASSERT_NE(lastMessage(), nullptr) << c.typed;
         EXPECT_EQ(lastMessage()->text, QString::fromUtf8(c.message)) << c.typed;
-        EXPECT_EQ(lastMessage()->type, platform::MessageType::Error);
+        EXPECT_EQ(lastMessage()->type, widgets::MessageType::Error);
     }
     EXPECT_EQ(w.StrIn, QStringLiteral("GPX"));
 }
@@ -282,7 +282,7 @@ TEST_F(ConversionPageTest, TheFileDialogsProposeNamesAndSetTheOutput) {
     m_dialogs->files.push_back(QString()); // cancelled: nothing to convert into yet
     clickRightButton(w._edtFicheroSalida);
     ASSERT_EQ(m_dialogs->fileRequests.size(), 2u);
-    const platform::FileDialogRequest &save = m_dialogs->fileRequests[1];
+    const widgets::FileDialogRequest &save = m_dialogs->fileRequests[1];
     EXPECT_EQ(save.objectName, QStringLiteral("sDialog"));
     EXPECT_EQ(save.title, QStringLiteral("Nombre para el fichero destino"));
     EXPECT_EQ(save.fileName, folder() + QStringLiteral("ruta.kml"));
@@ -311,7 +311,7 @@ TEST_F(ConversionPageTest, ImportingATrackWritesTheGpxTwinOrWarns) {
     EXPECT_FALSE(w.ImportarTrack(missing, gpx));
     EXPECT_EQ(gpx, folder() + QStringLiteral("missing.GPX"));
     ASSERT_NE(lastMessage(), nullptr);
-    EXPECT_EQ(lastMessage()->type, platform::MessageType::Warning);
+    EXPECT_EQ(lastMessage()->type, widgets::MessageType::Warning);
     EXPECT_TRUE(lastMessage()->text.startsWith(
         QStringLiteral("Parece que ha ocurrido un problema al realizar la conversión.")));
 }

@@ -80,16 +80,16 @@ TEST_F(DiagramScreenTest, ReloadAfterCloseHoldsAndShowsOnlyTheNewTrack) {
     ASSERT_EQ(w->pList->size(), 3);
     // Exactly B's three nodes, its line and the origin node.
     ASSERT_EQ(w->sgTrack->objectCount(), 5);
-    std::set<platform::DiagramObject *> seen;
+    std::set<diagram::DiagramObject *> seen;
     for (int i = 0; i < w->sgTrack->objectCount(); ++i) {
-        platform::DiagramObject *object = w->sgTrack->object(i);
+        diagram::DiagramObject *object = w->sgTrack->object(i);
         seen.insert(object);
         if (auto *node = dynamic_cast<TTrackNode *>(object))
             EXPECT_TRUE(w->pList->contains(node)) << "node " << node->tag();
-        else if (dynamic_cast<platform::DiagramLink *>(object))
+        else if (dynamic_cast<diagram::DiagramLink *>(object))
             EXPECT_EQ(object, w->liRuta);
         else
-            EXPECT_TRUE(dynamic_cast<platform::RectangularNode *>(object));
+            EXPECT_TRUE(dynamic_cast<diagram::RectangularNode *>(object));
     }
     EXPECT_EQ(seen.size(), 5u);
 
@@ -206,7 +206,7 @@ TEST_F(DiagramScreenTest, FirstLoadSpreadsTheGraphsOverTheirStrips) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/sample.gpx"), sample));
     openWithCommand(sample);
     grabDiagram();
-    for (platform::Diagram *graph : {w->sgAltura, w->sgVelocidad}) {
+    for (diagram::Diagram *graph : {w->sgAltura, w->sgVelocidad}) {
         SCOPED_TRACE(graph->objectName().toStdString());
         const QImage image = graph->grab().toImage();
         const QColor background = graph->backgroundColor();

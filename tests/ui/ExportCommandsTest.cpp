@@ -51,10 +51,10 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         m_previousOpen =
-            platform::setShellOpenHandler([this](const QString &file) { m_opened << file; });
+            widgets::setShellOpenHandler([this](const QString &file) { m_opened << file; });
     }
     void TearDown() override {
-        platform::setShellOpenHandler(std::move(m_previousOpen));
+        widgets::setShellOpenHandler(std::move(m_previousOpen));
         MainWindowTest::TearDown();
     }
 
@@ -81,7 +81,7 @@ protected:
     }
 
     QStringList m_opened;
-    platform::ShellOpenHandler m_previousOpen;
+    widgets::ShellOpenHandler m_previousOpen;
 };
 
 TEST_F(ExportCommandsTest, TheCommandsAndButtonsStartAsTheFormGivesThem) {
@@ -119,7 +119,7 @@ TEST_F(ExportCommandsTest, AnExportFillsTheMemoAndSavesItUnderTheConfirmedName) 
             services::exportTrackLines(c.format, QStringLiteral("Camí & <Aigüeta>"), w.points);
         EXPECT_EQ(w.mmConvertTrack->toPlainText(), lines.join(u'\n')) << c.extension;
         ASSERT_FALSE(m_dialogs->fileRequests.empty());
-        const platform::FileDialogRequest &request = m_dialogs->fileRequests.back();
+        const widgets::FileDialogRequest &request = m_dialogs->fileRequests.back();
         EXPECT_EQ(request.objectName, QStringLiteral("sdTrack"));
         EXPECT_EQ(request.title, QStringLiteral("Exportar track..."));
         EXPECT_EQ(request.filter, QLatin1String(c.filter));
@@ -147,7 +147,7 @@ TEST_F(ExportCommandsTest, TheUnboundSaveProposesLowerCaseKmlAndSavesTheMemo) {
     m_dialogs->files.push_back(chosen);
     w.btnGrabarKLMClick();
     ASSERT_EQ(m_dialogs->fileRequests.size(), 1u);
-    const platform::FileDialogRequest &request = m_dialogs->fileRequests[0];
+    const widgets::FileDialogRequest &request = m_dialogs->fileRequests[0];
     EXPECT_EQ(request.title, QStringLiteral("Exportar track..."));
     EXPECT_EQ(request.filter, QStringLiteral("Google Earth (*.kml)|*.kml"));
     EXPECT_EQ(request.fileName, folder() + QStringLiteral("ruta.kml"));
@@ -234,7 +234,7 @@ TEST_F(FullDiskExportTest, AnExportOverAnOldFileOnAFullDiskKeepsItAndSaysSo) {
         EXPECT_TRUE(m_dialogs->messages[0].text.startsWith(
             QStringLiteral("Cannot create file \"%1\".").arg(chosen)))
             << m_dialogs->messages[0].text.toStdString();
-        EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Error);
+        EXPECT_EQ(m_dialogs->messages[0].type, widgets::MessageType::Error);
         EXPECT_EQ(readBytes(chosen), old);
         QFile::remove(folder() + QStringLiteral("~filler"));
     }

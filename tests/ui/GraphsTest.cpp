@@ -50,15 +50,15 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    static platform::DiagramLink *line(platform::Diagram *g) {
-        return dynamic_cast<platform::DiagramLink *>(g->object(0));
+    static diagram::DiagramLink *line(diagram::Diagram *g) {
+        return dynamic_cast<diagram::DiagramLink *>(g->object(0));
     }
-    static platform::DiagramNode *indicator(platform::Diagram *g) {
-        return dynamic_cast<platform::DiagramNode *>(g->object(1));
+    static diagram::DiagramNode *indicator(diagram::Diagram *g) {
+        return dynamic_cast<diagram::DiagramNode *>(g->object(1));
     }
     static int rightEdge(const QRect &r) { return r.x() + r.width(); }
 
-    platform::Diagram m_nodes;
+    diagram::Diagram m_nodes;
 };
 
 const std::vector<Point> kTrack = {{500, 10}, {400, 7.5}, {450.7, 12.4}, {390, 0}, {499.5, 12.5}};
@@ -70,11 +70,11 @@ TEST_F(GraphsTest, BuildPutsTheLineAndTheIndicatorAtTheirPlaces) {
     w.CrearGraficoAltura();
     w.CrearGraficoVelocidad();
 
-    for (platform::Diagram *g : {w.sgAltura, w.sgVelocidad}) {
+    for (diagram::Diagram *g : {w.sgAltura, w.sgVelocidad}) {
         ASSERT_EQ(g->objectCount(), 2);
         ASSERT_TRUE(line(g));
-        ASSERT_TRUE(dynamic_cast<platform::EllipticNode *>(g->object(1)));
-        EXPECT_FALSE(line(g)->options() & platform::DiagramOption::Selectable);
+        ASSERT_TRUE(dynamic_cast<diagram::EllipticNode *>(g->object(1)));
+        EXPECT_FALSE(line(g)->options() & diagram::DiagramOption::Selectable);
         EXPECT_EQ(line(g)->penWidth(), 1);
         EXPECT_EQ(indicator(g)->brushColor(), QColor(255, 255, 0));
         EXPECT_EQ(indicator(g)->penColor(), QColor(255, 255, 0));
@@ -121,9 +121,9 @@ TEST_F(GraphsTest, MarcarPuntoGraficosCentresTheIndicatorsOrHidesThem) {
     w.CrearGraficoVelocidad();
     for (int index : {0, 2, 4}) {
         w.MarcarPuntoGraficos(index);
-        for (platform::Diagram *g : {w.sgAltura, w.sgVelocidad}) {
+        for (diagram::Diagram *g : {w.sgAltura, w.sgVelocidad}) {
             SCOPED_TRACE(index);
-            platform::DiagramNode *dot = indicator(g);
+            diagram::DiagramNode *dot = indicator(g);
             const QPoint p = line(g)->point(index);
             EXPECT_TRUE(dot->visible());
             EXPECT_FALSE(dot->selected());
@@ -168,7 +168,7 @@ TEST_F(GraphsTest, ATrackWithoutPointsShowsSmallIndicatorsAtTheOrigin) {
     w.CrearGraficoAltura();
     w.CrearGraficoVelocidad();
     w.FormResize();
-    for (platform::Diagram *g : {w.sgAltura, w.sgVelocidad}) {
+    for (diagram::Diagram *g : {w.sgAltura, w.sgVelocidad}) {
         SCOPED_TRACE(g->objectName().toStdString());
         ASSERT_EQ(g->objectCount(), 2);
         ASSERT_GT(g->height(), 40);

@@ -84,7 +84,7 @@ protected:
         return waitUntil([this] { return w->pendingWebThreads() == 0; });
     }
     QString sheetCaption() const {
-        return platform::textProperty(w->tsIBPIndex, QStringLiteral("Caption"));
+        return widgets::textProperty(w->tsIBPIndex, QStringLiteral("Caption"));
     }
     QString lastLogLine() const { return log().split(QLatin1Char('\n')).last(); }
     static constexpr int kStep = 3;
@@ -177,7 +177,7 @@ TEST_F(IbpIndexPageTest, TheWaitingSquareShowsOnlyOnTheIbpIndexPage) {
     const QRect square = squareOnScreen();
     EXPECT_TRUE(square.isEmpty()) << "square at " << square.x() << "," << square.y();
     QList<QWidget *> dataPage{w->DBGrid1->horizontalHeader()};
-    for (QWidget *edit : w->tsDatosRuta->findChildren<platform::LabeledEdit *>())
+    for (QWidget *edit : w->tsDatosRuta->findChildren<widgets::LabeledEdit *>())
         dataPage << edit;
     for (QWidget *shown : dataPage) {
         const QPoint centre = shown->mapTo(w, shown->rect().center());
@@ -308,7 +308,7 @@ TEST_F(IbpIndexPageTest, ClosingWhileARequestRunsNeitherHangsNorCrashes) {
     ASSERT_TRUE(waitUntil([this] { return m_server.posts().size() == 2; }));
     QElapsedTimer clock;
     clock.start();
-    closeAnswering(platform::Yes);
+    closeAnswering(widgets::Yes);
     m_formData.reset();
     FormData = nullptr;
     m_window.reset();
@@ -340,7 +340,7 @@ TEST_F(IbpIndexPageTest, PdfReloadAndTheServicesSite) {
     m_dialogs->files.push_back(chosen);
     w->action(QStringLiteral("ActionGrabarIBPIndex"))->trigger();
     ASSERT_EQ(m_dialogs->fileRequests.size(), 1u);
-    const platform::FileDialogRequest &asked = m_dialogs->fileRequests[0];
+    const widgets::FileDialogRequest &asked = m_dialogs->fileRequests[0];
     EXPECT_EQ(asked.fileName, folder() + QStringLiteral("ruta.pdf"));
     EXPECT_EQ(asked.filter, QStringLiteral("Ficheros PDF (*.pdf)|*.pdf"));
     EXPECT_EQ(asked.defaultExt, QStringLiteral("pdf"));
@@ -360,9 +360,9 @@ TEST_F(IbpIndexPageTest, PdfReloadAndTheServicesSite) {
     EXPECT_EQ(m_server.posts().size(), 1u) << "nothing is posted again";
 
     QStringList opened;
-    const auto previous = platform::setShellOpenHandler([&](const QString &f) { opened << f; });
+    const auto previous = widgets::setShellOpenHandler([&](const QString &f) { opened << f; });
     w->action(QStringLiteral("ActionAbrirWebIBPIndex"))->trigger();
-    platform::setShellOpenHandler(previous);
+    widgets::setShellOpenHandler(previous);
     EXPECT_EQ(opened, QStringList{base()});
 }
 

@@ -216,7 +216,7 @@ TEST_F(LanguageFilesTest, AcceleratorsDoNotClashWithinARibbonTabOrMenu) {
         ASSERT_TRUE(QFile::copy(shipped(name), folder() + QLatin1String(name)));
         ::CargarIdioma(w, QLatin1String(name));
         QStringList tabs;
-        for (platform::RibbonPage *page : w.RibbonMain->pages()) {
+        for (ribbon::RibbonPage *page : w.RibbonMain->pages()) {
             EXPECT_EQ(clashes(textsOn(page)), QStringList())
                 << name << " " << page->caption().toStdString();
             if (page->hasTab())

@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, VerPaginasRibbonLogsSevenLinesAndSetsTheTrackPages) {
                                "Caption(3):&Perfil de ruta", "Caption(4):Calculando...",
                                "Caption(5):Más..."}))
             << value;
-        for (platform::RibbonPage *page : {w.rpPerfil, w.rpGoogleMaps, w.rpGrafico, w.rpIBPIndex})
+        for (ribbon::RibbonPage *page : {w.rpPerfil, w.rpGoogleMaps, w.rpGrafico, w.rpIBPIndex})
             EXPECT_EQ(page->isTabVisible(), value) << page->objectName().toStdString();
         EXPECT_TRUE(w.rpRuta->isTabVisible());
         EXPECT_TRUE(w.rpMas->isTabVisible());
@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, WithATrackFileATabClickSelectsTheSheetOfItsPage) {
     w.setTrackPath(folder() + QStringLiteral("track.gpx"));
     w.VerPaginasRibbon(true);
     struct Case {
-        platform::RibbonPage *page;
+        ribbon::RibbonPage *page;
         QWidget *sheet;
     } const cases[] =
         {
@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, WithATrackFileATabClickSelectsTheSheetOfItsPage) {
         w.RibbonMain->tabBar()->setCurrentIndex(w.RibbonMain->pages().indexOf(c.page));
         EXPECT_EQ(w.RibbonMain->activePage(), c.page) << c.page->objectName().toStdString();
         EXPECT_EQ(w.pcCentral->currentWidget(), c.sheet) << c.page->objectName().toStdString();
-        EXPECT_EQ(newLogLines(w, before), QStringList{"platform::Ribbon RibbonMain"});
+        EXPECT_EQ(newLogLines(w, before), QStringList{"ribbon::Ribbon RibbonMain"});
     }
 }
 
@@ -217,8 +217,8 @@ TEST_F(MainWindowTest, ADropOnTheShownPanelLoadsOnlyTheFirstFile) {
         if (c.errorBox) {
             ASSERT_EQ(m_dialogs->messages.size(), 1u) << c.what;
             EXPECT_EQ(m_dialogs->messages[0].text, QStringLiteral("Fichero de track incorrecto."));
-            EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Error);
-            EXPECT_EQ(m_dialogs->messages[0].buttons, unsigned(platform::Ok));
+            EXPECT_EQ(m_dialogs->messages[0].type, widgets::MessageType::Error);
+            EXPECT_EQ(m_dialogs->messages[0].buttons, unsigned(widgets::Ok));
         } else {
             EXPECT_TRUE(m_dialogs->messages.empty()) << c.what;
         }
@@ -257,14 +257,14 @@ TEST_F(MainWindowTest, TheLanguageFileOfTheStartTranslatesTheWindowUntilAMissing
     EXPECT_EQ(panelLines(w).value(1), QStringLiteral("Drag a track here or use"));
     EXPECT_EQ(panelLines(w).value(2),
               QStringLiteral("la opción de <Abrir ruta> del menú de archivo."));
-    closeAnswering(platform::No);
+    closeAnswering(widgets::No);
     ASSERT_EQ(m_dialogs->messages.size(), 1u);
     EXPECT_EQ(m_dialogs->messages[0].text, QStringLiteral("Really close?"));
 
     ::CargarIdioma(w, QStringLiteral("ca.lng"));
     EXPECT_EQ(LangIni(), nullptr);
     expectTranslatedWindow("after a missing file");
-    closeAnswering(platform::No);
+    closeAnswering(widgets::No);
     ASSERT_EQ(m_dialogs->messages.size(), 2u);
     EXPECT_EQ(m_dialogs->messages[1].text,
               QStringLiteral("¿Realmente desea cerrar la aplicación?"));
@@ -312,7 +312,7 @@ TEST_F(MainWindowTest, EveryEntryOfTheShippedLanguageFilesReachesAComponentOfThe
             QString shown;
             if (prop.startsWith(QLatin1String("Lines["), Qt::CaseInsensitive) ||
                 prop.startsWith(QLatin1String("Items["), Qt::CaseInsensitive))
-                shown = platform::itemText(c, prop.mid(6, prop.size() - 7).toInt());
+                shown = widgets::itemText(c, prop.mid(6, prop.size() - 7).toInt());
             else
                 shown = GetPropTexto(c, prop);
             EXPECT_EQ(shown, value) << name << " " << key.toStdString();

@@ -65,7 +65,7 @@ TEST_F(MainWindowTest, VerPaginasRibbonLogsTheCountAndEachTabCaption) {
 
 TEST_F(MainWindowTest, ClosingWithNoWritesNothingAndKeepsTheCache) {
     start();
-    closeAnswering(platform::No);
+    closeAnswering(widgets::No);
     ASSERT_EQ(m_dialogs->messages.size(), 1u);
     EXPECT_EQ(m_dialogs->messages[0].text,
               QStringLiteral("¿Realmente desea cerrar la aplicación?"));
@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, ClosingWithYesWritesTheSettingsAndRemovesTheCache) {
     QDir().mkpath(DirCache() + QStringLiteral("sub"));
     writeFile(DirCache() + QStringLiteral("sub/ibp.html"), QStringLiteral("x"));
     w.outcbConfigEstilo->setEditText(QStringLiteral("ribbon - silver"));
-    closeAnswering(platform::Yes);
+    closeAnswering(widgets::Yes);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(QFileInfo::exists(DirCache()));
     const QString ini = readFile(iniFile());
@@ -128,7 +128,7 @@ TEST_F(ReadOnlyProgramTest, SettingsTemplateAndCacheGoToTheUsersFoldersAndLoadsW
     EXPECT_TRUE(FormData->cdsPoints.active());
     EXPECT_TRUE(QFile::exists(config() + QStringLiteral("Custom.ini")));
 
-    closeAnswering(platform::Yes);
+    closeAnswering(widgets::Yes);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(readFile(config() + QStringLiteral("Vortelan.ini"))
                     .contains(QStringLiteral("Idioma=en.lng")));
@@ -140,11 +140,11 @@ TEST_F(ReadOnlyProgramTest, ASettingsFileThatCannotBeWrittenAtCloseIsShownAndThe
     TFMain &w = start();
     m_configReadOnly = std::make_unique<ReadOnlyFolder>(config());
     ASSERT_TRUE(m_configReadOnly->ok());
-    closeAnswering(platform::Yes);
+    closeAnswering(widgets::Yes);
     ASSERT_EQ(m_dialogs->messages.size(), 2u) << m_dialogs->messageTexts().join(u'|').toStdString();
     EXPECT_EQ(m_dialogs->messages[1].text,
               QStringLiteral("Unable to write to ") + config() + QStringLiteral("Vortelan.ini."));
-    EXPECT_EQ(m_dialogs->messages[1].type, platform::MessageType::Error);
+    EXPECT_EQ(m_dialogs->messages[1].type, widgets::MessageType::Error);
     EXPECT_FALSE(w.isVisible());
 }
 
@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, SettingsWrittenByOneRunAreReadBackByTheNext) {
     first.edtConfigIdioma->setText(QStringLiteral("es.lng"));
     first.outcbConfigEstilo->setCurrentIndex(0);
     first.action(QStringLiteral("ActionVerConLineas"))->setChecked(false);
-    closeAnswering(platform::Yes);
+    closeAnswering(widgets::Yes);
     m_window.reset();
     QDir().mkpath(DirCache());
 
@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, AThemeThatIsNoNumberIsShownAndTheDeferredStartDoesNotRun)
     TFMain &w = start();
     ASSERT_FALSE(m_dialogs->messages.empty());
     EXPECT_TRUE(m_dialogs->messages[0].text.contains(QStringLiteral("blue")));
-    EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Error);
+    EXPECT_EQ(m_dialogs->messages[0].type, widgets::MessageType::Error);
     EXPECT_FALSE(log().contains(QStringLiteral("PARAM 0")));
     EXPECT_FALSE(w.DoneVisualization);
     EXPECT_TRUE(w.isVisible());
@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, AStoredWindowLargerThanTheScreenOpensAndIsWrittenWithinIt
     const QRect available = w.screen()->availableGeometry();
     EXPECT_LE(w.width(), available.width());
     EXPECT_LE(w.height(), available.height());
-    closeAnswering(platform::Yes);
+    closeAnswering(widgets::Yes);
     const QStringList normPos = QSettings(iniFile(), QSettings::IniFormat)
                                     .value(QStringLiteral("Config/NormPos"))
                                     .toStringList();
@@ -301,7 +301,7 @@ TEST_F(FullDiskProgramTest, ClosingOnAFullDiskKeepsTheOldSettingsAndSaysSo) {
         w.seAnchoLinea->setValue(9);
         ASSERT_TRUE(m_disk->fill());
         m_dialogs->messages.clear();
-        closeAnswering(platform::Yes);
+        closeAnswering(widgets::Yes);
         ASSERT_EQ(m_dialogs->messages.size(), 2u)
             << m_dialogs->messageTexts().join(u'|').toStdString();
         EXPECT_EQ(m_dialogs->messages[1].text,

@@ -127,7 +127,7 @@ TEST_F(MapPageTest, ATrackWithoutAPointLineIsReported) {
     EXPECT_TRUE(m_dialogs->messages[0].text.startsWith(
         QStringLiteral("Se ha producido un error crear al generar el mapa. ")))
         << m_dialogs->messages[0].text.toStdString();
-    EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Error);
+    EXPECT_EQ(m_dialogs->messages[0].type, widgets::MessageType::Error);
     EXPECT_FALSE(QFile::exists(page("~dat.html")));
 }
 
@@ -166,8 +166,8 @@ TEST_F(MapPageTest, MissingCacheFolderIsReportedAndTheWindowGoesOn) {
     EXPECT_NO_THROW(w->CargarGoogleMaps());
     ASSERT_EQ(m_dialogs->messages.size(), 1u);
     EXPECT_EQ(m_dialogs->messages[0].text, kCreateError.arg("No such file or directory"));
-    EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Error);
-    EXPECT_EQ(m_dialogs->messages[0].buttons, unsigned(platform::Ok));
+    EXPECT_EQ(m_dialogs->messages[0].type, widgets::MessageType::Error);
+    EXPECT_EQ(m_dialogs->messages[0].buttons, unsigned(widgets::Ok));
     EXPECT_EQ(w->wbMapaGoogle->url(), workingPage()); // not sent anywhere new
     EXPECT_EQ(w->pcCentral->currentWidget(), w->tsPerfil);
 }
@@ -203,7 +203,7 @@ TEST_F(MapPageTest, PictureDialogProposesNumberedNamesInTheCache) {
     for (int i = 0; i < 3; ++i)
         w->action(QStringLiteral("ActionGrabarImagen"))->trigger();
     ASSERT_EQ(m_dialogs->fileRequests.size(), 3u);
-    const platform::FileDialogRequest &first = m_dialogs->fileRequests[0];
+    const widgets::FileDialogRequest &first = m_dialogs->fileRequests[0];
     EXPECT_EQ(first.objectName, QStringLiteral("spDialog"));
     EXPECT_EQ(first.title, QStringLiteral("Guardar imagen del mapa..."));
     EXPECT_EQ(first.filter, QStringLiteral("Bitmap (*.bmp)|*.bmp|Jpeg image (*.jpg)|*.jpg|"

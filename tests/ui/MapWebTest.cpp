@@ -88,7 +88,7 @@ protected:
         showMapOf(file);
     }
     void showMapOf(const QString &file) {
-        QSignalSpy complete(w->wbMapaGoogle, &platform::WebView::documentComplete);
+        QSignalSpy complete(w->wbMapaGoogle, &widgets::WebView::documentComplete);
         w->CargarTrack(file);
         w->ActionVerGraficoMapsExecute();
         ASSERT_TRUE(complete.wait(kWaitMs));
@@ -217,19 +217,19 @@ TEST_F(MapWebTest, PrintCommandsPrintTheirOwnPageToPdf) {
 
     const struct {
         const char *action;
-        platform::WebView *printed;
-        platform::WebView *untouched;
+        widgets::WebView *printed;
+        widgets::WebView *untouched;
     } cases[] = {{"ActionImprimirGoogleMaps", w->wbMapaGoogle, w->wbIBPIndex},
                  {"ActionImprimirIBPIndex", w->wbIBPIndex, w->wbMapaGoogle},
                  {"ActionImprimirIBP", w->wbIBPIndex, w->wbMapaGoogle}};
     for (const auto &c : cases) {
         const QString pdf = cacheFile(c.action) + QStringLiteral(".pdf");
-        auto previous = platform::setDialogs(std::make_unique<PdfPrintDialogs>(pdf));
-        QSignalSpy printed(c.printed, &platform::WebView::printFinished);
-        QSignalSpy untouched(c.untouched, &platform::WebView::printFinished);
+        auto previous = widgets::setDialogs(std::make_unique<PdfPrintDialogs>(pdf));
+        QSignalSpy printed(c.printed, &widgets::WebView::printFinished);
+        QSignalSpy untouched(c.untouched, &widgets::WebView::printFinished);
         w->action(QString::fromLatin1(c.action))->trigger();
         const bool done = printed.wait(kWaitMs);
-        platform::setDialogs(std::move(previous));
+        widgets::setDialogs(std::move(previous));
         ASSERT_TRUE(done) << c.action;
         EXPECT_TRUE(printed.last().at(0).toBool()) << c.action;
         EXPECT_TRUE(untouched.isEmpty()) << c.action;
@@ -310,7 +310,7 @@ protected:
     }
 
     /// Runs in `view`'s document: loads a picture from `address`; gives "loaded" or "blocked".
-    QString pictureOutcome(platform::WebView *view, const QString &address) {
+    QString pictureOutcome(widgets::WebView *view, const QString &address) {
         bool started = false;
         view->runScript(
             QStringLiteral("window.vtlOutcome='waiting';var p=new Image();"
@@ -364,12 +364,12 @@ TEST_F(MapTilesTest, NoOtherPageAndNoOtherAddressReachesTheNetwork) {
     ASSERT_TRUE(local.open(QIODevice::WriteOnly));
     local.write("<html><body>IBP</body></html>");
     local.close();
-    QSignalSpy complete(w->wbIBPIndex, &platform::WebView::documentComplete);
+    QSignalSpy complete(w->wbIBPIndex, &widgets::WebView::documentComplete);
     w->wbIBPIndex->Navigate(local.fileName());
     ASSERT_TRUE(completes(complete, QUrl::fromLocalFile(local.fileName())));
 
     const struct {
-        platform::WebView *view;
+        widgets::WebView *view;
         const char *path;
         const char *outcome;
     } cases[] = {
@@ -407,7 +407,7 @@ TEST_F(MapTilesTest, BothPagesLoadAfterATrackLoadUnseenAndTheMapTabIsNamed) {
 
     const QString file = folder() + QStringLiteral("rio.gpx");
     QFile::copy(QStringLiteral(TEST_DATA_DIR "/rio.gpx"), file);
-    QSignalSpy complete(w->wbMapaGoogle, &platform::WebView::documentComplete);
+    QSignalSpy complete(w->wbMapaGoogle, &widgets::WebView::documentComplete);
     w->CargarTrack(file);
     ASSERT_TRUE(completes(complete, QUrl::fromLocalFile(cacheFile("~dat.html"))));
     EXPECT_TRUE(testsupport::shownTabCaptions(w->RibbonMain->tabBar())
@@ -449,7 +449,7 @@ TEST_F(MapTilesTest, TypeNamesFollowTheProgramsLanguage) {
         const QString name = QString::fromLatin1(c.file);
         QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/") + name, folder() + name);
         ::CargarIdioma(*w, name);
-        QSignalSpy complete(w->wbMapaGoogle, &platform::WebView::documentComplete);
+        QSignalSpy complete(w->wbMapaGoogle, &widgets::WebView::documentComplete);
         w->CargarGoogleMaps();
         ASSERT_TRUE(complete.wait(kWaitMs)) << c.file;
         EXPECT_EQ(typeNames(), QLatin1String(c.names)) << c.file;
@@ -476,11 +476,11 @@ TEST_F(MapTilesTest, APrintedMapHoldsTheWholeViewAndTheScreenStaysAsItWas) {
     QTest::qWait(500); // the tiles' fade-in
     const QImage before = w->wbMapaGoogle->drawToPicture();
     const QString pdf = cacheFile("map.pdf");
-    auto previous = platform::setDialogs(std::make_unique<A4PdfDialogs>(pdf));
-    QSignalSpy printed(w->wbMapaGoogle, &platform::WebView::printFinished);
+    auto previous = widgets::setDialogs(std::make_unique<A4PdfDialogs>(pdf));
+    QSignalSpy printed(w->wbMapaGoogle, &widgets::WebView::printFinished);
     w->action(QStringLiteral("ActionImprimirGoogleMaps"))->trigger();
     const bool done = printed.wait(kWaitMs);
-    platform::setDialogs(std::move(previous));
+    widgets::setDialogs(std::move(previous));
     ASSERT_TRUE(done);
     EXPECT_TRUE(printed.last().at(0).toBool());
 

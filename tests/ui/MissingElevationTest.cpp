@@ -46,7 +46,7 @@ protected:
     }
 
     std::vector<int> altitudeGraphY() const {
-        auto *line = dynamic_cast<platform::DiagramLink *>(w->sgAltura->object(0));
+        auto *line = dynamic_cast<diagram::DiagramLink *>(w->sgAltura->object(0));
         std::vector<int> y;
         for (int i = 0; line && i < line->pointCount(); ++i)
             y.push_back(line->point(i).y());

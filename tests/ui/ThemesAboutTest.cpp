@@ -58,13 +58,13 @@ QColor fromTColor(unsigned color) {
 class ShellOpenRecorder {
 public:
     ShellOpenRecorder() {
-        m_previous = platform::setShellOpenHandler([this](const QString &f) { opened << f; });
+        m_previous = widgets::setShellOpenHandler([this](const QString &f) { opened << f; });
     }
-    ~ShellOpenRecorder() { platform::setShellOpenHandler(m_previous); }
+    ~ShellOpenRecorder() { widgets::setShellOpenHandler(m_previous); }
     QStringList opened;
 
 private:
-    platform::ShellOpenHandler m_previous;
+    widgets::ShellOpenHandler m_previous;
 };
 
 void userTypes(QComboBox *list, const QString &text) {
@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, EachThemePictureSetsItsStyleColoursAndListPositionAgainAn
     }
     EXPECT_EQ(changes, 0) << "setting the list in code is not a change of the list";
 
-    closeAnswering(platform::Yes);
+    closeAnswering(widgets::Yes);
     QFile ini(iniFile());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().contains("Tema=2"));
@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, ChoosingALanguageLoadsItsFileAtOnce) {
         w.Label22Click();
         ASSERT_FALSE(m_dialogs->messages.empty());
         EXPECT_EQ(m_dialogs->messages.back().text, language + QStringLiteral("\r\nhelp"));
-        EXPECT_EQ(m_dialogs->messages.back().buttons, unsigned(platform::Ok));
+        EXPECT_EQ(m_dialogs->messages.back().buttons, unsigned(widgets::Ok));
     }
 
     // Emptied text: nothing loads.
@@ -198,7 +198,7 @@ TEST_F(MainWindowTest, AMissingLanguageFileKeepsTheTextsAndMessagesFallBackToSpa
     EXPECT_TRUE(text.contains(QStringLiteral("<vortelan@vortelan.example> indicando")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("datos.\r\nPara las siguientes versiones estará "
                                              "añadido junto con tus datos.")));
-    EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Information);
+    EXPECT_EQ(m_dialogs->messages[0].type, widgets::MessageType::Information);
 }
 
 TEST_F(MainWindowTest, TheHelpButtonOpensTheHelpPageOnTheUpdateSitesHost) {

@@ -269,7 +269,7 @@ TEST_F(TrackDiagramTest, AnimationWalksThePointsAndResumesOrRestarts) {
     EXPECT_EQ(w.animIndex, 0);
     EXPECT_EQ(w.sbAnimacion->maximum(), 0);
     EXPECT_FALSE(w.EstaAnimando);
-    EXPECT_EQ(w.liRuta->penColor(), platform::ColorBox::toQColor(w.colbLinea->selected()));
+    EXPECT_EQ(w.liRuta->penColor(), widgets::ColorBox::toQColor(w.colbLinea->selected()));
     EXPECT_EQ(node(2)->penColor(), kNavy);
     w.ActionPLayAnimExecute();
     w.TimerAnimTimer();
@@ -409,9 +409,9 @@ TEST_F(TrackDiagramTest, ZoomGridAndModeCommandsWorkWithoutATrack) {
     w.action(QStringLiteral("actVerGrid"))->trigger();
     EXPECT_EQ(w.sgTrack->showGrid(), !grid);
     w.ActionGraficoMoverExecute();
-    EXPECT_EQ(w.sgTrack->commandMode(), platform::DiagramCommandMode::Pan);
+    EXPECT_EQ(w.sgTrack->commandMode(), diagram::DiagramCommandMode::Pan);
     w.ActionEditModeExecute();
-    EXPECT_EQ(w.sgTrack->commandMode(), platform::DiagramCommandMode::ViewOnly);
+    EXPECT_EQ(w.sgTrack->commandMode(), diagram::DiagramCommandMode::ViewOnly);
 }
 
 TEST_F(TrackDiagramTest, CancelledPrinterDialogPrintsNothing) {
@@ -426,9 +426,9 @@ TEST_F(TrackDiagramTest, AcceptedPrinterDialogPrintsTheDiagram) {
     TFMain &w = build(kThreePoints);
     const QString file = folder() + QStringLiteral("ruta.pdf");
     auto dialogs = std::make_unique<PdfPrintDialogs>(file);
-    auto previous = platform::setDialogs(std::move(dialogs));
+    auto previous = widgets::setDialogs(std::move(dialogs));
     w.ActionImprimirRutaExecute();
-    platform::setDialogs(std::move(previous));
+    widgets::setDialogs(std::move(previous));
     EXPECT_GT(QFileInfo(file).size(), 0);
 }
 

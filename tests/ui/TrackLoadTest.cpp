@@ -65,7 +65,7 @@ protected:
     }
 
     QString header(const char *name) const {
-        auto *edit = qobject_cast<platform::LabeledEdit *>(w->component(QString::fromLatin1(name)));
+        auto *edit = qobject_cast<widgets::LabeledEdit *>(w->component(QString::fromLatin1(name)));
         return edit ? edit->text() : QStringLiteral("<no edit>");
     }
     int rows() const { return w->DBGrid1->model()->rowCount(); }
@@ -73,8 +73,7 @@ protected:
         return w->DBGrid1->model()->index(row, column).data().toString();
     }
     bool trackPagesShown() const {
-        for (platform::RibbonPage *page :
-             {w->rpGrafico, w->rpGoogleMaps, w->rpPerfil, w->rpIBPIndex})
+        for (ribbon::RibbonPage *page : {w->rpGrafico, w->rpGoogleMaps, w->rpPerfil, w->rpIBPIndex})
             if (!page->isTabVisible())
                 return false;
         return true;
@@ -100,12 +99,11 @@ protected:
         EXPECT_FALSE(FormData->cdsTrack.active());
         EXPECT_FALSE(FormData->cdsPoints.active());
         EXPECT_TRUE(FormData->XMLTransformProvider1.XMLDataFile().isEmpty());
-        for (platform::LabeledEdit *edit : w->trackHeaderEdits)
+        for (widgets::LabeledEdit *edit : w->trackHeaderEdits)
             EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
         EXPECT_EQ(rows(), 0);
         EXPECT_TRUE(w->edtDistanciaRuta->text().isEmpty());
-        for (platform::RibbonPage *page :
-             {w->rpGrafico, w->rpGoogleMaps, w->rpPerfil, w->rpIBPIndex})
+        for (ribbon::RibbonPage *page : {w->rpGrafico, w->rpGoogleMaps, w->rpPerfil, w->rpIBPIndex})
             EXPECT_FALSE(page->isTabVisible()) << page->objectName().toStdString();
         EXPECT_FALSE(closeRouteEnabled());
         EXPECT_FALSE(w->pcCentral->isVisible());
@@ -176,8 +174,8 @@ TEST_F(TrackLoadTest, PercentInThePathIsRefusedWithAWarningAndNothingElse) {
     const QString before = log();
     w->CargarTrack(file);
     ASSERT_EQ(m_dialogs->messages.size(), 1u);
-    EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Warning);
-    EXPECT_EQ(m_dialogs->messages[0].buttons, unsigned(platform::Ok));
+    EXPECT_EQ(m_dialogs->messages[0].type, widgets::MessageType::Warning);
+    EXPECT_EQ(m_dialogs->messages[0].buttons, unsigned(widgets::Ok));
     EXPECT_EQ(m_dialogs->messages[0].text,
               QStringLiteral("Se ha encontrado un caracter extraño en el nombre del fichero (%). "
                              "Modifique el nombre y vuelva a cargar la ruta.\r\n\r\nFichero: ") +

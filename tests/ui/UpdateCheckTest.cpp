@@ -82,14 +82,13 @@ protected:
         writeBytes(folder() + QStringLiteral("Updater"),
                    "#!/bin/sh\npwd > \"$0.ran\"\nprintf '%s\\n' \"$@\" >> \"$0.ran\"\n");
         m_previousEnd = setApplicationEndHandler([this] { ++m_endRequests; });
-        m_previousShell =
-            platform::setShellOpenHandler([this](const QString &f) { m_opened << f; });
+        m_previousShell = widgets::setShellOpenHandler([this](const QString &f) { m_opened << f; });
         start();
         qputenv("VORTELAN_UPDATE_HOST", m_server.host().toUtf8());
     }
     void TearDown() override {
         setApplicationEndHandler(m_previousEnd);
-        platform::setShellOpenHandler(m_previousShell);
+        widgets::setShellOpenHandler(m_previousShell);
         qunsetenv("VORTELAN_DOWNLOAD_TIMEOUT");
         MainWindowTest::TearDown();
         platform::FormatSettings::programWide() = m_savedFormats;
@@ -142,20 +141,20 @@ protected:
     int m_endRequests = 0;
     QStringList m_opened;
     ApplicationEndHandler m_previousEnd;
-    platform::ShellOpenHandler m_previousShell;
+    widgets::ShellOpenHandler m_previousShell;
 };
 
 TEST_F(UpdateCheck, NewerSignedVersionIsHandedToTheUpdaterAfterYes) {
     offer("1.4.1.0", signedNewer());
     writeBytes(folder() + QStringLiteral("Vortelan.old"), "stale backup");
-    m_dialogs->answers = {platform::Yes};
+    m_dialogs->answers = {widgets::Yes};
     check();
 
     ASSERT_EQ(m_dialogs->messages.size(), 1u); // the question; no close question follows
     EXPECT_EQ(m_dialogs->messages[0].text,
               QStringLiteral("Existe una versión nueva en la web:\r\nVersión: 1.4.1.0\r\n"
                              "Fecha:  05/01/2011\r\n\r\n¿Desea descargarla?"));
-    EXPECT_EQ(m_dialogs->messages[0].buttons, unsigned(platform::Yes | platform::No));
+    EXPECT_EQ(m_dialogs->messages[0].buttons, unsigned(widgets::Yes | widgets::No));
     EXPECT_EQ(readBytes(cacheFile()), signedNewer());
     EXPECT_TRUE(log().contains(QStringLiteral("Fichero descargado correctamente...")));
     EXPECT_EQ(updaterRun(), QStringList({m_folder.path(), programFile(), cacheFile()}));
@@ -175,7 +174,7 @@ TEST_F(UpdateCheck, NewerSignedVersionIsHandedToTheUpdaterAfterYes) {
 TEST_F(UpdateCheck, MissingUpdaterStillEndsTheProgram) {
     QFile::remove(folder() + QStringLiteral("Updater"));
     offer("1.4.1.0", signedNewer());
-    m_dialogs->answers = {platform::Yes};
+    m_dialogs->answers = {widgets::Yes};
     check();
     EXPECT_EQ(m_endRequests, 1);
     EXPECT_EQ(m_dialogs->messages.size(), 1u);
@@ -198,7 +197,7 @@ TEST_F(UpdateCheck, FileThatFailsTheVerificationIsNotHandedOver) {
         SCOPED_TRACE(c.name);
         m_server.serve("/AppUpdates/Vortelan.ex", "<html><body>Not Found</body></html>", 404);
         offer("1.4.1.0", c.program);
-        m_dialogs->answers = {platform::Yes};
+        m_dialogs->answers = {widgets::Yes};
         const int before = log().count(QStringLiteral("no se instala"));
         check();
         EXPECT_TRUE(downloadedProgram());
@@ -225,7 +224,7 @@ TEST_F(UpdateCheck, SignedReleaseThatIsNotTheAdvertisedNewerOneIsRefused) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         offer(c.advertised, c.program);
-        m_dialogs->answers = {platform::Yes};
+        m_dialogs->answers = {widgets::Yes};
         check();
         ASSERT_EQ(readBytes(cacheFile()), c.program);
         EXPECT_TRUE(log().endsWith(QStringLiteral(" y no la %1 anunciada, más nueva que la "
@@ -267,7 +266,7 @@ TEST_F(UpdateCheck, HugeFilesEndTheCheckQuicklyAndWriteNothingBeyondTheirBounds)
                                 "\x7f"
                                 "ELF-and-more",
                                 announced);
-        m_dialogs->answers = {platform::Yes};
+        m_dialogs->answers = {widgets::Yes};
         clock.restart();
         const qint64 downloadGrowth = testsupport::peakGrowthKiB([&] { check(); });
         EXPECT_LT(clock.elapsed(), 20000);
@@ -290,8 +289,8 @@ TEST_F(UpdateCheck, ProgramInAFolderThatCannotBeWrittenIsToldInsteadOfDownloadin
 
     check(false); // as at start
     ASSERT_EQ(m_dialogs->messages.size(), 1u);
-    EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Information);
-    EXPECT_EQ(m_dialogs->messages[0].buttons, unsigned(platform::Ok));
+    EXPECT_EQ(m_dialogs->messages[0].type, widgets::MessageType::Information);
+    EXPECT_EQ(m_dialogs->messages[0].buttons, unsigned(widgets::Ok));
     EXPECT_EQ(m_dialogs->messages[0].text,
               QStringLiteral("Existe una versión nueva en la web:\r\nVersión: 1.4.1.0\r\n"
                              "Fecha:  05/01/2011\r\n\r\nEl programa no puede reemplazarse a sí "
@@ -306,7 +305,7 @@ TEST_F(UpdateCheck, ProgramInAFolderThatCannotBeWrittenIsToldInsteadOfDownloadin
 
     // A notice still offers its web page: that needs no new program file.
     offer("1.4.1.0", signedNewer(), "// AVISO: x\r\n// AVISOWEB: http://n.example/\r\n");
-    m_dialogs->answers = {platform::Yes};
+    m_dialogs->answers = {widgets::Yes};
     check();
     ASSERT_EQ(m_dialogs->messages.size(), 1u);
     EXPECT_TRUE(m_dialogs->messages[0].text.endsWith(QStringLiteral("AVISO:  x")));
@@ -317,7 +316,7 @@ TEST_F(UpdateCheck, ProgramInAFolderThatCannotBeWrittenIsToldInsteadOfDownloadin
 TEST_F(UpdateCheck, UnsignedRunningProgramAcceptsNothing) {
     writeBytes(programFile(), programOfVersion({1, 4, 0, 67}));
     offer("1.4.1.0", signedNewer());
-    m_dialogs->answers = {platform::Yes};
+    m_dialogs->answers = {widgets::Yes};
     check();
     EXPECT_TRUE(downloadedProgram());
     EXPECT_TRUE(log().endsWith(QStringLiteral("no se instala.")));
@@ -326,7 +325,7 @@ TEST_F(UpdateCheck, UnsignedRunningProgramAcceptsNothing) {
 
 TEST_F(UpdateCheck, NoDownloadsNothing) {
     offer("1.4.1.0", signedNewer());
-    m_dialogs->answers = {platform::No};
+    m_dialogs->answers = {widgets::No};
     check();
     EXPECT_TRUE(log().endsWith(QStringLiteral("Descarga cancelada.")));
     EXPECT_FALSE(downloadedProgram());
@@ -338,7 +337,7 @@ TEST_F(UpdateCheck, NoticeAndYesOpensTheNoticesPageInstead) {
     offer("2.0.0.0", signedNewer(),
           "// AVISO: Lea 100%s antes\r\n// AVISOWEB: http://n.example/\r\n");
     const QString status = m_window->StatusPanel[1]->text();
-    m_dialogs->answers = {platform::Yes};
+    m_dialogs->answers = {widgets::Yes};
     check();
     ASSERT_EQ(m_dialogs->messages.size(), 1u);
     EXPECT_EQ(m_dialogs->messages[0].text,
@@ -353,7 +352,7 @@ TEST_F(UpdateCheck, NoticeAndYesOpensTheNoticesPageInstead) {
 
 TEST_F(UpdateCheck, NoticeWithAnAddressThatIsNoWebPageOpensNothing) {
     offer("2.0.0.0", signedNewer(), "// AVISO: x\r\n// AVISOWEB: file:///etc/passwd\r\n");
-    m_dialogs->answers = {platform::Yes};
+    m_dialogs->answers = {widgets::Yes};
     check();
     EXPECT_TRUE(m_opened.isEmpty());
     EXPECT_FALSE(downloadedProgram());
@@ -378,7 +377,7 @@ TEST_F(UpdateCheck, UpToDateBoxOnlyWhenTheCheckWasAskedFor) {
             offer(c.version, signedNewer());
         check(true);
         EXPECT_EQ(m_dialogs->messageTexts(), QStringList{box});
-        EXPECT_EQ(m_dialogs->messages[0].type, platform::MessageType::Information);
+        EXPECT_EQ(m_dialogs->messages[0].type, widgets::MessageType::Information);
         check(false);
         EXPECT_TRUE(m_dialogs->messages.empty());
         EXPECT_TRUE(log().endsWith(QString::fromUtf8(c.lastLog)));
@@ -425,7 +424,7 @@ TEST_F(UpdateCheck, CheckAtStartAsksAboutANewerVersion) {
     m_formData.reset();
     FormData = nullptr;
     m_window.reset();
-    m_dialogs->answers = {platform::No};
+    m_dialogs->answers = {widgets::No};
     m_dialogs->messages.clear();
     start();
     ASSERT_EQ(m_dialogs->messages.size(), 1u);

@@ -207,7 +207,7 @@ TEST_F(ViewPixelsTest, DiagramDrawsAsBeforeAtEveryZoomAndStyle) {
         // Long lines are drawn through a coverage raster; force that on the fixture's line.
         w->sgTrack->setLongLineLimit(2);
         const QImage rastered = shown(w->tsGraficoRuta, w->sgTrack);
-        w->sgTrack->setLongLineLimit(platform::Diagram().longLineLimit());
+        w->sgTrack->setLongLineLimit(diagram::Diagram().longLineLimit());
         EXPECT_TRUE(sameUpToAntialiasing(rastered, shownNow)) << c.name;
         if (qEnvironmentVariableIsSet("VORTELAN_SAVE_RASTERED"))
             rastered.save(QStringLiteral("%1.rastered.png").arg(QLatin1String(c.name)));
@@ -267,7 +267,7 @@ TEST_F(ViewPixelsTest, GraphsAndProfileDrawAsBefore) {
 TEST_F(ViewPixelsTest, DraggingTheViewShowsWhatADrawingFromScratchShows) {
     w->pcCentral->setCurrentWidget(w->tsGraficoRuta);
     w->action(QStringLiteral("ActionVerConPuntos"))->trigger();
-    w->sgTrack->setCommandMode(platform::DiagramCommandMode::Pan);
+    w->sgTrack->setCommandMode(diagram::DiagramCommandMode::Pan);
     const char *names[] = {"diagram-drag-fitted", "diagram-drag-deep"};
     for (int depth = 0; depth < 2; ++depth) {
         if (depth == 1)

@@ -180,7 +180,7 @@ TEST_F(WindowChangesTest, ATrackWithoutPointsShowsSmallIndicatorsInTheGraphs) {
               "</gpx>");
     w.CargarTrack(empty);
     showPage(w.tsGraficoRuta);
-    for (platform::Diagram *graph : {w.sgAltura, w.sgVelocidad}) {
+    for (diagram::Diagram *graph : {w.sgAltura, w.sgVelocidad}) {
         const QImage shown = graph->grab().toImage();
         QRect yellow;
         for (int y = 0; y < shown.height(); ++y)
@@ -215,8 +215,8 @@ TEST_F(WindowChangesTest, TheDataPageShowsHeaderTextsFromTheirStartAndWholeColum
     TFMain &w = start();
     w.CargarTrack(track(QStringLiteral("columns.gpx")));
     showPage(w.tsDatosRuta);
-    platform::LabeledEdit *schema = nullptr;
-    for (platform::LabeledEdit *edit : w.trackHeaderEdits)
+    widgets::LabeledEdit *schema = nullptr;
+    for (widgets::LabeledEdit *edit : w.trackHeaderEdits)
         if (edit->objectName() == QLatin1String("dbedtXsi"))
             schema = edit;
     ASSERT_NE(schema, nullptr);

@@ -227,7 +227,7 @@ void expectInsidePage(const QWidget *control, const QWidget *page, const std::st
 
 /// Every shown label and button of `page` is wide enough for its whole caption: a button
 /// narrower than it asks for draws its caption elided ("Zo...n").
-void expectWholeCaptions(const platform::RibbonPage *page, const char *language) {
+void expectWholeCaptions(const ribbon::RibbonPage *page, const char *language) {
     for (const QLabel *label : page->findChildren<QLabel *>()) {
         if (!label->isVisible() || !label->pixmap().isNull())
             continue;
@@ -259,7 +259,7 @@ TEST_F(WindowOnScreenTest, RibbonLabelsAndButtonsShowTheirWholeCaption) {
         settle();
         ASSERT_GT(w.RibbonMain->tabCount(), 2) << language;
         for (int i = 0; i < w.RibbonMain->tabCount(); ++i) {
-            platform::RibbonPage *page = w.RibbonMain->tabPage(i);
+            ribbon::RibbonPage *page = w.RibbonMain->tabPage(i);
             if (!page->isTabVisible())
                 continue;
             w.RibbonMain->setActivePage(page);
@@ -321,7 +321,7 @@ TEST_F(WindowOnScreenTest, TheAboutWindowShowsEveryTextWholeAndUncovered) {
 
 TEST_F(WindowOnScreenTest, AFirstCloseStoresTheDesignThemeAndTheLinkIsDarkBlue) {
     TFMain &w = start();
-    closeAnswering(platform::Yes);
+    closeAnswering(widgets::Yes);
     EXPECT_EQ(QSettings(iniFile(), QSettings::IniFormat).value(QStringLiteral("Config/Tema")),
               QStringLiteral("0"));
 
@@ -354,7 +354,7 @@ TEST(FileDialogFilter, DescriptionsThatNameTheirPatternsAreNotRepeated) {
         {"Old (*.txt)|*.csv", "Old (*.txt) (*.csv)"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(platform::toQtFilter(QString::fromUtf8(c.filter)), QString::fromUtf8(c.shown))
+        EXPECT_EQ(widgets::toQtFilter(QString::fromUtf8(c.filter)), QString::fromUtf8(c.shown))
             << c.filter;
 }
 

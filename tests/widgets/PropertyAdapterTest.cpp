@@ -9,27 +9,27 @@
 
 namespace {
 
-using platform::ItemList;
+using widgets::ItemList;
 
 TEST(PropertyAdapter, AttachedLabelOnlyOnALabeledEdit) {
     FakeForm f;
-    platform::setEditLabelCaption(f.ledRuta, QStringLiteral("&Ruta:"));
+    widgets::setEditLabelCaption(f.ledRuta, QStringLiteral("&Ruta:"));
     EXPECT_EQ(f.ledRuta->editLabel()->text(), QStringLiteral("&Ruta:"));
     for (QObject *other :
          {static_cast<QObject *>(f.edtNombre), static_cast<QObject *>(f.actAbrir)}) {
         try {
-            platform::setEditLabelCaption(other, QStringLiteral("x"));
+            widgets::setEditLabelCaption(other, QStringLiteral("x"));
             ADD_FAILURE() << "no error for " << other->objectName().toStdString();
         } catch (const platform::Exception &e) {
             EXPECT_EQ(e.message(), QStringLiteral("Invalid class typecast"));
         }
     }
-    EXPECT_TRUE(platform::isEdit(f.ledRuta));
-    EXPECT_TRUE(platform::isEdit(f.edtNombre));
-    EXPECT_FALSE(platform::isEdit(f.mmInfo));
-    EXPECT_FALSE(platform::isEdit(f.cbLista));
-    EXPECT_TRUE(platform::isFileDialog(f.odTrack));
-    EXPECT_FALSE(platform::isFileDialog(f.rpRuta));
+    EXPECT_TRUE(widgets::isEdit(f.ledRuta));
+    EXPECT_TRUE(widgets::isEdit(f.edtNombre));
+    EXPECT_FALSE(widgets::isEdit(f.mmInfo));
+    EXPECT_FALSE(widgets::isEdit(f.cbLista));
+    EXPECT_TRUE(widgets::isFileDialog(f.odTrack));
+    EXPECT_FALSE(widgets::isFileDialog(f.rpRuta));
 }
 
 TEST(PropertyAdapter, IndexedTextsOfEachKind) {
@@ -49,16 +49,16 @@ TEST(PropertyAdapter, IndexedTextsOfEachKind) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.component->objectName().toStdString());
-        EXPECT_EQ(platform::itemListOf(c.component), c.kind);
-        EXPECT_EQ(platform::itemCount(c.component), c.count);
-        EXPECT_EQ(platform::itemText(c.component, 1), QString::fromUtf8(c.second));
-        EXPECT_EQ(platform::itemText(c.component, c.count), QString());
-        platform::setItemText(c.component, 1, QStringLiteral("new"));
-        platform::setItemText(c.component, c.count, QStringLiteral("beyond"));
-        platform::setItemText(c.component, -1, QStringLiteral("before"));
-        EXPECT_EQ(platform::itemCount(c.component), c.count);
+        EXPECT_EQ(widgets::itemListOf(c.component), c.kind);
+        EXPECT_EQ(widgets::itemCount(c.component), c.count);
+        EXPECT_EQ(widgets::itemText(c.component, 1), QString::fromUtf8(c.second));
+        EXPECT_EQ(widgets::itemText(c.component, c.count), QString());
+        widgets::setItemText(c.component, 1, QStringLiteral("new"));
+        widgets::setItemText(c.component, c.count, QStringLiteral("beyond"));
+        widgets::setItemText(c.component, -1, QStringLiteral("before"));
+        EXPECT_EQ(widgets::itemCount(c.component), c.count);
         if (c.count > 1) {
-            EXPECT_EQ(platform::itemText(c.component, 1), QStringLiteral("new"));
+            EXPECT_EQ(widgets::itemText(c.component, 1), QStringLiteral("new"));
         }
     }
     EXPECT_EQ(f.mmInfo->toPlainText(), QStringLiteral("uno\nnew\ntres"));
@@ -71,11 +71,11 @@ TEST(PropertyAdapter, MemoLinesDoNotCountATrailingEmptyLine) {
     } cases[] = {{"", 0}, {"a", 1}, {"a\n", 1}, {"\na", 2}, {"a\n\n", 2}, {"\n\n\n...", 4}};
     for (const auto &c : cases) {
         QPlainTextEdit memo(QString::fromUtf8(c.text));
-        EXPECT_EQ(platform::itemCount(&memo), c.lines) << c.text;
+        EXPECT_EQ(widgets::itemCount(&memo), c.lines) << c.text;
     }
     QTextEdit rich;
     rich.setPlainText(QStringLiteral("x\ny"));
-    platform::setItemText(&rich, 0, QString());
+    widgets::setItemText(&rich, 0, QString());
     EXPECT_EQ(rich.toPlainText(), QStringLiteral("\ny"));
 }
 

@@ -43,12 +43,12 @@ TEST(QtDialogs, ASaveDialogKeepsTheProposedNameInItsLetterCase) {
         {"madrid.kml", "Google Earth (*.kml)|*.kml"},
     };
     for (const auto &c : cases) {
-        platform::FileDialogRequest request;
+        widgets::FileDialogRequest request;
         request.filter = QString::fromLatin1(c.filter);
         request.fileName = folder.path() + QLatin1Char('/') + QLatin1String(c.proposed);
         request.initialDir = folder.path();
         QString shown;
-        platform::QtDialogs dialogs;
+        widgets::QtDialogs dialogs;
         whileShown([&] { dialogs.saveFile(request); },
                    [&](QWidget *dialog) {
                        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -78,14 +78,14 @@ TEST(QtTranslation, QtsOwnTextsFollowTheLanguageAndStayEnglishWithoutATranslatio
     const QString englishLookIn = lookInLabel();
     ASSERT_FALSE(englishLookIn.isEmpty());
 
-    platform::QtTranslation qt;
+    widgets::QtTranslation qt;
     const struct {
         const char *language;
         const char *yes;
     } languages[] = {{"es", "&Sí"}, {"ca", "&Sí"}};
     for (const auto &l : languages) {
         ASSERT_TRUE(qt.setLanguage(QLatin1String(l.language)))
-            << l.language << " in " << platform::QtTranslation::defaultFolder().toStdString();
+            << l.language << " in " << widgets::QtTranslation::defaultFolder().toStdString();
         EXPECT_EQ(yesButtonText(), QString::fromUtf8(l.yes)) << l.language;
         EXPECT_NE(lookInLabel(), englishLookIn) << l.language;
     }
@@ -98,13 +98,13 @@ TEST(QtTranslation, QtsOwnTextsFollowTheLanguageAndStayEnglishWithoutATranslatio
 
     // An installation without Qt's translations keeps Qt's texts English.
     QTemporaryDir empty;
-    platform::QtTranslation missing(empty.path());
+    widgets::QtTranslation missing(empty.path());
     EXPECT_FALSE(missing.setLanguage(QStringLiteral("es")));
     EXPECT_EQ(yesButtonText(), english);
 
     // A translation goes with the object that installed it.
     {
-        platform::QtTranslation spanish;
+        widgets::QtTranslation spanish;
         ASSERT_TRUE(spanish.setLanguage(QStringLiteral("es")));
     }
     EXPECT_EQ(yesButtonText(), english);

@@ -24,7 +24,7 @@ protected:
         m_window.resize(400, 300);
         auto *layout = new QVBoxLayout(&m_window);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_view = new platform::WebView(&m_window);
+        m_view = new widgets::WebView(&m_window);
         m_view->setObjectName(QStringLiteral("wbTest"));
         layout->addWidget(m_view);
     }
@@ -41,7 +41,7 @@ protected:
     }
 
     void showAndLoad(const QString &target) {
-        QSignalSpy complete(m_view, &platform::WebView::documentComplete);
+        QSignalSpy complete(m_view, &widgets::WebView::documentComplete);
         m_window.show();
         m_view->Navigate(target);
         ASSERT_TRUE(complete.wait(kWaitMs));
@@ -73,7 +73,7 @@ protected:
 
     QTemporaryDir m_dir;
     QWidget m_window;
-    platform::WebView *m_view = nullptr;
+    widgets::WebView *m_view = nullptr;
 };
 
 TEST(WebAddressTest, TextWithASchemeIsAnAddressOtherTextAPath) {
@@ -88,7 +88,7 @@ TEST(WebAddressTest, TextWithASchemeIsAnAddressOtherTextAPath) {
         {"file:///tmp/x.html", "file:///tmp/x.html"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(platform::webAddress(QString::fromUtf8(c.target)).toString(QUrl::FullyEncoded),
+        EXPECT_EQ(widgets::webAddress(QString::fromUtf8(c.target)).toString(QUrl::FullyEncoded),
                   QString::fromUtf8(c.url))
             << c.target;
 }
@@ -110,7 +110,7 @@ TEST_F(WebViewTest, GlShareContextWaitsForTheFirstEngineWhosePageStillDraws) {
 }
 
 TEST_F(WebViewTest, NoEngineUntilTheViewIsOnScreenWithADocument) {
-    QSignalSpy complete(m_view, &platform::WebView::documentComplete);
+    QSignalSpy complete(m_view, &widgets::WebView::documentComplete);
     m_view->Navigate(QStringLiteral("about:blank"));
     ASSERT_TRUE(complete.wait(kWaitMs));
     EXPECT_EQ(complete.last().at(0).toUrl(), QUrl(QStringLiteral("about:blank")));
@@ -148,7 +148,7 @@ TEST_F(WebViewTest, BodyStyleAndPictureOfTheShownPage) {
 
 TEST_F(WebViewTest, BlankAfterAPageCompletesAndClearsTheDocument) {
     showAndLoad(redPage());
-    QSignalSpy complete(m_view, &platform::WebView::documentComplete);
+    QSignalSpy complete(m_view, &widgets::WebView::documentComplete);
     m_view->Navigate(QStringLiteral("about:blank"));
     ASSERT_TRUE(complete.wait(kWaitMs));
     EXPECT_EQ(complete.last().at(0).toUrl(), QUrl(QStringLiteral("about:blank")));
@@ -161,11 +161,11 @@ TEST_F(WebViewTest, PrintingAsksFirstAndWritesAPdfFile) {
     const QString pdf = m_dir.filePath(QStringLiteral("page.pdf"));
     auto dialogs = std::make_unique<PdfPrintDialogs>(pdf);
     PdfPrintDialogs &asked = *dialogs;
-    auto previous = platform::setDialogs(std::move(dialogs));
-    QSignalSpy finished(m_view, &platform::WebView::printFinished);
+    auto previous = widgets::setDialogs(std::move(dialogs));
+    QSignalSpy finished(m_view, &widgets::WebView::printFinished);
     m_view->print();
     const bool done = finished.wait(kWaitMs);
-    platform::setDialogs(std::move(previous));
+    widgets::setDialogs(std::move(previous));
     ASSERT_TRUE(done);
     EXPECT_TRUE(finished.last().at(0).toBool());
     EXPECT_EQ(asked.printDialogs, 1);
@@ -177,7 +177,7 @@ TEST_F(WebViewTest, PrintingAsksFirstAndWritesAPdfFile) {
 TEST_F(WebViewTest, CancelledPrintDialogPrintsNothing) {
     showAndLoad(redPage());
     ScopedDialogs dialogs; // its print dialog is cancelled
-    QSignalSpy finished(m_view, &platform::WebView::printFinished);
+    QSignalSpy finished(m_view, &widgets::WebView::printFinished);
     m_view->print();
     ASSERT_EQ(finished.size(), 1);
     EXPECT_FALSE(finished.last().at(0).toBool());

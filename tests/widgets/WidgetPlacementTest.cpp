@@ -15,7 +15,7 @@
 
 namespace {
 
-using platform::WidgetPlacement;
+using widgets::WidgetPlacement;
 
 TEST(WidgetPlacement, KeepsTheNormalRectangleInEveryState) {
     const QRect rect(30, 40, 500, 300);
