@@ -241,17 +241,14 @@ void DiagramModel::setPenColor(quint32 id, QRgb color) {
 void DiagramModel::setPenWidth(quint32 id, int width) {
     const auto w = static_cast<quint16>(std::clamp(width, 0, 0xffff));
     const quint16 old = look(id).penWidth;
-    if (!changeLook(id, LookPart::PenWidth, w, [w](DiagramLook &l) { l.penWidth = w; }))
+    if (old == w)
         return;
-    // A wider pen reaches further: repaint with the wider of the two.
-    if (old > w) {
-        const quint16 now = m_records[id].look;
-        changeLook(id, LookPart::PenWidth, old, [old](DiagramLook &l) { l.penWidth = old; });
-        m_observer->diagramChanged(id, Change::Style, m_records[id].box);
-        m_records[id].look = now;
-        return;
-    }
-    m_observer->diagramChanged(id, Change::Style, m_records[id].box);
+    // A wider pen reaches further: the repaint is told while the record has the wider of the two.
+    if (old > w)
+        styleChanged(id);
+    changeLook(id, LookPart::PenWidth, w, [w](DiagramLook &l) { l.penWidth = w; });
+    if (w > old)
+        styleChanged(id);
 }
 
 void DiagramModel::setPenStyle(quint32 id, Qt::PenStyle style) {
