@@ -19,44 +19,10 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTime>
-#include <QFile>
-#include <QElapsedTimer>
-#include <cstdio>
-#include <malloc.h>
 
 #include <exception>
 
 void TFMain::_Log(const QString &AStr, bool AWithTime) {
-    if (qEnvironmentVariableIsSet("I24D_MEM")) {
-        QFile f(QStringLiteral("/proc/self/status"));
-        f.open(QIODevice::ReadOnly);
-        QByteArray rss, hwm;
-        for (const QByteArray &l : f.readAll().split('\n')) {
-            if (l.startsWith("VmRSS:"))
-                rss = l.mid(6).trimmed();
-            if (l.startsWith("VmHWM:"))
-                hwm = l.mid(6).trimmed();
-        }
-        static QElapsedTimer clock;
-        if (!clock.isValid())
-            clock.start();
-        if (AStr.startsWith(QStringLiteral("Iniciar el Query"))) {
-            QFile m(QStringLiteral("/proc/self/smaps"));
-            m.open(QIODevice::ReadOnly);
-            QByteArray head;
-            for (const QByteArray &l : m.readAll().split('\n')) {
-                if (!l.isEmpty() && !l.contains(':') ) head = l;
-                else if (l.contains('-') && !l.startsWith("Rss") && l.split(' ').value(0).contains('-')) head = l;
-                if (l.startsWith("Rss:")) {
-                    long kb = l.mid(4).trimmed().split(' ').value(0).toLong();
-                    if (kb > 1500) fprintf(stderr, "MAP %8ld kB %s\n", kb, head.constData());
-                }
-            }
-            struct mallinfo2 mi = mallinfo2();
-            fprintf(stderr, "HEAP inuse %zu kB arena %zu kB mmap %zu kB\n", mi.uordblks/1024, mi.arena/1024, mi.hblkhd/1024);
-        }
-        fprintf(stderr, "MEM %6lld ms rss %s hwm %s : %s\n", (long long)clock.elapsed(), rss.constData(), hwm.constData(), AStr.toUtf8().constData());
-    }
     QString line = AStr;
     if (AWithTime) {
         const QChar sep = platform::FormatSettings::programWide().timeSeparator;
