@@ -114,6 +114,23 @@ protected:
         return picture;
     }
 
+    /// Waits until the map view stops changing (tiles fading in, a pan under way): two
+    /// pictures a moment apart that are the same; gives the last.
+    QImage settledMap() {
+        QImage last = w->wbMapaGoogle->drawToPicture();
+        QImage picture;
+        (void)QTest::qWaitFor(
+            [&] {
+                QTest::qWait(150);
+                picture = w->wbMapaGoogle->drawToPicture();
+                const bool same = !picture.isNull() && picture == last;
+                last = picture;
+                return same;
+            },
+            kWaitMs);
+        return picture;
+    }
+
     /// Waits until the map view shows the red track, and gives the view's picture.
     QImage drawnMap() {
         QImage picture;
@@ -473,8 +490,7 @@ TEST_F(MapTilesTest, AProgramFolderNamedWithEntityTextStillLoadsTheMapScript) {
 TEST_F(MapTilesTest, APrintedMapHoldsTheWholeViewAndTheScreenStaysAsItWas) {
     showMapOfRio();
     tiledMap(kPhysicalTile);
-    QTest::qWait(500); // the tiles' fade-in
-    const QImage before = w->wbMapaGoogle->drawToPicture();
+    const QImage before = settledMap();
     const QString pdf = cacheFile("map.pdf");
     auto previous = widgets::setDialogs(std::make_unique<A4PdfDialogs>(pdf));
     QSignalSpy printed(w->wbMapaGoogle, &widgets::WebView::printFinished);
@@ -499,6 +515,5 @@ TEST_F(MapTilesTest, APrintedMapHoldsTheWholeViewAndTheScreenStaysAsItWas) {
     EXPECT_NEAR(onPaper.bottom() - map.top(), onScreen.bottom() * scale, 4);
 
     // On screen: nothing moved.
-    QTest::qWait(500);
-    EXPECT_EQ(redBox(w->wbMapaGoogle->drawToPicture()), onScreen);
+    EXPECT_EQ(redBox(settledMap()), onScreen);
 }
