@@ -70,7 +70,8 @@ inline std::string streamedTokens(std::string_view document, size_t bufferBytes)
     track::XmlScanner scanner(
         [&](char *into, size_t room) {
             const size_t n = std::min(room, document.size() - given);
-            std::memcpy(into, document.data() + given, n);
+            if (n > 0)
+                std::memcpy(into, document.data() + given, n);
             given += n;
             return n;
         },
