@@ -1,12 +1,17 @@
 // The GPX reader with the shipped transformation file, then what the diagram build computes
-// from the points it gives: numbers, range checks, scaled bounds, times and statistics.
+// from the points it gives: numbers, range checks, scaled bounds, times and statistics. The
+// scanner's tokens must not change when the document is read a few bytes at a time.
 #include "FuzzSupport.h"
 #include "NullDataFormHost.h"
+#include "XmlTokenLog.h"
 #include "platform/Errors.h"
 #include "track/GpxReader.h"
 #include "track/GpxTransform.h"
 #include "track/Procedures.h"
 #include "track/RouteStatistics.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -55,9 +60,19 @@ void diagramStatistics(track::TrackDataSet &points) {
     }
 }
 
+void compareStreamedTokens(std::string_view document) {
+    const std::string whole = testsupport::wholeTokens(document);
+    for (size_t bufferBytes : {size_t(1), size_t(7), size_t(4096)})
+        if (testsupport::streamedTokens(document, bufferBytes) != whole) {
+            std::fprintf(stderr, "tokens differ through a buffer of %zu bytes\n", bufferBytes);
+            std::abort();
+        }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    compareStreamedTokens(fuzz::bytes(data, size));
     static const track::GpxTransform transform =
         track::GpxTransform::load(QStringLiteral(VORTELAN_BIN_DIR "/GpxDS.dll"));
     static testsupport::NullDataFormHost host;

@@ -8,18 +8,21 @@
 
 namespace track {
 
+class TrackFile;
+
 /// A file's bytes, read whole into memory of their own. A copy rather than a mapping: a file
 /// that another program truncates or rewrites while it is read must end in a read error, and
 /// pages of a mapped file that no longer exist kill the reader with SIGBUS.
-/// Throws platform::Exception when the path names no file, a folder or anything else that is
-/// no regular file (a FIFO, a device), an unreadable file, or a file that does not start as
-/// an XML document does; std::bad_alloc when the file is larger than the memory available.
+/// Throws what TrackFile throws, and std::bad_alloc when the memory is not there.
 class FileBytes {
 public:
+    using Progress = std::function<void(size_t read, size_t size)>;
+
     /// `progress` (when set) hears the bytes read so far of the file's size after every
     /// slice of a few MB.
-    explicit FileBytes(const QString &path,
-                       const std::function<void(size_t read, size_t size)> &progress = {});
+    explicit FileBytes(const QString &path, const Progress &progress = {});
+    /// The rest of a file whose start has been read.
+    explicit FileBytes(TrackFile &file, const Progress &progress = {});
     ~FileBytes();
     FileBytes(const FileBytes &) = delete;
     FileBytes &operator=(const FileBytes &) = delete;
@@ -28,8 +31,7 @@ public:
     std::string_view bytes() const { return {m_data, m_size}; }
 
 private:
-    using Progress = std::function<void(size_t read, size_t size)>;
-    void readUpTo(int fd, size_t size, const QString &path, const Progress &progress = {});
+    void read(TrackFile &file, const Progress &progress);
 
     char *m_data = nullptr;
     size_t m_size = 0;

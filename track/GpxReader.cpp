@@ -2,8 +2,11 @@
 
 #include "platform/Errors.h"
 #include "track/FileBytes.h"
+#include "track/TrackFile.h"
 #include "track/XmlScanner.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,9 +54,8 @@ private:
     std::vector<Frame> m_stack;
     size_t m_captureDepth = 0; // stack size of the element whose text is read
     int m_captureNode = -1;
-    std::string_view m_captured;
-    std::string m_buffer;
-    bool m_buffered = false;
+    // A copy: the scanner's buffer may move on before the element ends.
+    std::string m_captured;
     std::string m_scratch;
 };
 
@@ -159,8 +161,7 @@ void Reader::start() {
         if (!n.texts.empty() && m_captureNode < 0) {
             m_captureNode = node;
             m_captureDepth = m_stack.size() + 1;
-            m_captured = {};
-            m_buffered = false;
+            m_captured.clear();
         }
     }
     m_stack.push_back(frame);
@@ -183,24 +184,16 @@ void Reader::readAttributes(const Node &n) {
 }
 
 void Reader::capture(std::string_view raw, bool plain) {
-    if (!m_buffered && plain && m_captured.empty()) {
-        m_captured = raw;
-        return;
-    }
-    if (!m_buffered) {
-        m_buffer.assign(m_captured);
-        m_buffered = true;
-    }
     if (plain)
-        m_buffer.append(raw);
+        m_captured.append(raw);
     else
-        m_s.appendDecoded(raw, false, m_buffer);
+        m_s.appendDecoded(raw, false, m_captured);
 }
 
 void Reader::end() {
     const Frame frame = m_stack.back();
     if (m_captureNode >= 0 && m_stack.size() == m_captureDepth) {
-        const std::string_view value = m_buffered ? std::string_view(m_buffer) : m_captured;
+        const std::string_view value = m_captured;
         for (const Target &target : m_nodes[static_cast<size_t>(m_captureNode)].texts)
             set(target, value);
         m_captureNode = -1;
@@ -221,6 +214,33 @@ void Reader::set(Target target, std::string_view value) {
         set->setValueUtf8(record, field, value);
 }
 
+XmlScanner::NamespaceClassifier classifierOf(const GpxTransform &transform) {
+    return [&transform](std::string_view uri) { return transform.classify(uri); };
+}
+
+void read(XmlScanner &scanner, const GpxTransform &transform, TrackDataSet &top,
+          const ReadProgress &progress) {
+    Reader reader(transform, scanner);
+    reader.bind(top, scanner.size());
+    reader.run(progress);
+}
+
+// Reading the bytes takes about a third of the time that scanning them does: a quarter of the
+// progress goes to the read.
+void readWholeFile(TrackFile &file, const GpxTransform &transform, TrackDataSet &top,
+                   const ReadProgress &progress) {
+    if (!progress) {
+        const FileBytes bytes(file);
+        readGpxDocument(bytes.bytes(), transform, top);
+        return;
+    }
+    const FileBytes bytes(file,
+                          [&progress](size_t read, size_t size) { progress(read, 4 * size); });
+    readGpxDocument(bytes.bytes(), transform, top, [&progress](size_t done, size_t total) {
+        progress(total + 3 * done, 4 * total);
+    });
+}
+
 } // namespace
 
 void readGpxDocument(std::string_view bytes, const GpxTransform &transform, TrackDataSet &top,
@@ -229,26 +249,38 @@ void readGpxDocument(std::string_view bytes, const GpxTransform &transform, Trac
         throw platform::Exception(QStringLiteral("The file is empty"));
     std::string converted;
     const std::string_view document = XmlScanner::toUtf8(bytes, converted);
-    XmlScanner scanner(document,
-                       [&transform](std::string_view uri) { return transform.classify(uri); });
-    Reader reader(transform, scanner);
-    reader.bind(top, document.size());
-    reader.run(progress);
+    XmlScanner scanner(document, classifierOf(transform));
+    read(scanner, transform, top, progress);
 }
 
-// Reading the bytes takes about a third of the time that scanning them does: a quarter of the
-// progress goes to the read.
 void readGpxFile(const QString &path, const GpxTransform &transform, TrackDataSet &top,
                  const ReadProgress &progress) {
-    if (!progress) {
-        const FileBytes file(path);
-        readGpxDocument(file.bytes(), transform, top);
+    readGpxFile(path, transform, top, progress, XmlScanner::kDefaultBufferBytes);
+}
+
+// A UTF-8 file (most are) is scanned as it is read; any other is read whole and converted.
+void readGpxFile(const QString &path, const GpxTransform &transform, TrackDataSet &top,
+                 const ReadProgress &progress, size_t bufferBytes) {
+    TrackFile file(path);
+    std::string_view start = file.start();
+    if (start.empty() || !XmlScanner::isUtf8Document(start)) {
+        readWholeFile(file, transform, top, progress);
         return;
     }
-    const FileBytes file(path, [&progress](size_t read, size_t size) { progress(read, 4 * size); });
-    readGpxDocument(file.bytes(), transform, top, [&progress](size_t done, size_t total) {
-        progress(total + 3 * done, 4 * total);
-    });
+    const bool marked = start.substr(0, 3) == "\xEF\xBB\xBF";
+    if (marked)
+        start.remove_prefix(3);
+    auto readMore = [&file, start](char *into, size_t room) mutable {
+        if (start.empty())
+            return file.read(into, room);
+        const size_t n = std::min(room, start.size());
+        std::memcpy(into, start.data(), n);
+        start.remove_prefix(n);
+        return n;
+    };
+    XmlScanner scanner(readMore, file.size() - (marked ? 3 : 0), classifierOf(transform),
+                       bufferBytes);
+    read(scanner, transform, top, progress);
 }
 
 } // namespace track

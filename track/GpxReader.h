@@ -24,6 +24,11 @@ using ReadProgress = std::function<void(size_t done, size_t total)>;
 void readGpxFile(const QString &path, const GpxTransform &transform, TrackDataSet &top,
                  const ReadProgress &progress = {});
 
+/// The same through a scanner buffer of `bufferBytes` (which grows for a longer token): small
+/// ones serve tests.
+void readGpxFile(const QString &path, const GpxTransform &transform, TrackDataSet &top,
+                 const ReadProgress &progress, size_t bufferBytes);
+
 /// The same for a document already in memory.
 void readGpxDocument(std::string_view bytes, const GpxTransform &transform, TrackDataSet &top,
                      const ReadProgress &progress = {});

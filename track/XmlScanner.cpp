@@ -1,17 +1,28 @@
 #include "track/XmlScanner.h"
 
+#include "platform/BulkMemory.h"
 #include "platform/Errors.h"
 #include "platform/Iconv.h"
+#include "track/Utf8.h"
 
 #include <QString>
+#include <QStringDecoder>
 
 #include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace track {
 namespace {
+
+// An error inside a token that the buffer holds only part of: the scanner reads more and
+// scans the token again.
+struct NeedMore {};
 
 enum CharClass : unsigned char {
     kSpace = 1,   // white space
@@ -101,6 +112,49 @@ unsigned characterReference(std::string_view body) {
     return valid ? code : 0;
 }
 
+int countLineEnds(const char *p, size_t n) {
+    int lines = 0;
+    size_t i = 0;
+#ifdef __SSE2__
+    // Byte counters of 16 lanes, summed before they can overflow.
+    const __m128i newline = _mm_set1_epi8('\n');
+    while (i + 16 <= n) {
+        __m128i counts = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(chunk, newline));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        lines += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    }
+#endif
+    for (; i < n; ++i)
+        lines += p[i] == '\n';
+    return lines;
+}
+
+// The UTF-16 length of the text as QString::fromUtf8 makes it of a line it starts (which
+// drops a byte-order mark at its start) or of a line it goes on with.
+qsizetype utf16Length(std::string_view text, bool startsLine) {
+    if (!isValidUtf8(text)) {
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               startsLine ? QStringConverter::Flag::Stateless
+                                          : QStringConverter::Flag::Stateless |
+                                                QStringConverter::Flag::ConvertInitialBom);
+        return QString(decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))))
+            .size();
+    }
+    qsizetype units = 0;
+    if (startsLine && text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        units += (u & 0xC0) != 0x80; // a character
+        units += u >= 0xF0;          // and the second half of its surrogate pair
+    }
+    return units;
+}
+
 QString quoted(std::string_view name) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
@@ -109,40 +163,138 @@ QString quoted(std::string_view name) {
 
 XmlScanner::XmlScanner(std::string_view document, NamespaceClassifier classifier)
     : m_begin(document.data()), m_p(document.data()), m_end(document.data() + document.size()),
-      m_classifier(std::move(classifier)), m_noNamespace(m_classifier({})) {
+      m_size(document.size()), m_classifier(std::move(classifier)),
+      m_noNamespace(m_classifier({})) {
     m_open.reserve(32);
+    m_names.reserve(256);
     m_attributes.reserve(16);
     if (startsWith(m_p, m_end, "\xEF\xBB\xBF"))
         m_p += 3;
 }
 
+XmlScanner::XmlScanner(ReadMore readMore, size_t size, NamespaceClassifier classifier,
+                       size_t bufferBytes)
+    : XmlScanner(std::string_view(), std::move(classifier)) {
+    m_size = size;
+    m_readMore = std::move(readMore);
+    m_capacity = std::max<size_t>(bufferBytes, 1);
+    m_buffer.reset(static_cast<char *>(platform::allocateBulkBlock(m_capacity)));
+    m_begin = m_p = m_end = m_buffer.get();
+    m_exhausted = false;
+    while (m_end - m_p < 3 && !m_exhausted)
+        refill();
+    if (startsWith(m_p, m_end, "\xEF\xBB\xBF"))
+        m_p += 3;
+}
+
+XmlScanner::~XmlScanner() = default;
+
+void XmlScanner::BufferDeleter::operator()(char *block) const {
+    platform::freeBulkBlock(block);
+}
+
+// Throws NeedMore when the document goes on after the buffer: what is being scanned may not
+// end where the buffer does.
+void XmlScanner::needMore() const {
+    if (!m_exhausted)
+        throw NeedMore{};
+}
+
+// Keeps the token begun at m_p (in a larger buffer when it fills half of this one or more)
+// and reads on after it.
+void XmlScanner::refill() {
+    dropConsumed();
+    const auto kept = static_cast<size_t>(m_end - m_p);
+    if (kept * 2 >= m_capacity) {
+        std::unique_ptr<char, BufferDeleter> larger(
+            static_cast<char *>(platform::allocateBulkBlock(m_capacity * 2)));
+        std::memcpy(larger.get(), m_p, kept);
+        m_buffer = std::move(larger);
+        m_capacity *= 2;
+    } else {
+        std::memmove(m_buffer.get(), m_p, kept);
+    }
+    m_begin = m_p = m_buffer.get();
+    m_end = m_begin + kept;
+    const size_t read = m_readMore(m_buffer.get() + kept, m_capacity - kept);
+    if (read == 0)
+        m_exhausted = true;
+    m_end += read;
+}
+
+// Counts what error positions need of the bytes before m_p, which a refill drops.
+void XmlScanner::dropConsumed() {
+    const auto bytes = static_cast<size_t>(m_p - m_begin);
+    const int lines = countLineEnds(m_begin, bytes);
+    if (lines > 0) {
+        m_droppedLines += lines;
+        const auto *lastEnd = static_cast<const char *>(memrchr(m_begin, '\n', bytes));
+        const std::string_view rest(lastEnd + 1, static_cast<size_t>(m_p - lastEnd - 1));
+        m_droppedColumn = utf16Length(rest, true);
+        m_droppedLineBytes = rest.size();
+    } else {
+        m_droppedColumn += utf16Length({m_begin, bytes}, m_droppedLineBytes == 0);
+        m_droppedLineBytes += bytes;
+    }
+    m_dropped += bytes;
+}
+
 void XmlScanner::fail(const char *at, const QString &what) const {
-    int line = 1;
+    int line = m_droppedLines + 1;
     const char *lineStart = m_begin;
     for (const char *c = m_begin; c < at && c < m_end; ++c)
         if (*c == '\n') {
             ++line;
             lineStart = c + 1;
         }
-    const auto column = QString::fromUtf8(lineStart, at - lineStart).size() + 1;
+    // The line may have begun before the buffer.
+    const bool goesOn = lineStart == m_begin && m_droppedLineBytes > 0;
+    const auto column =
+        (goesOn ? m_droppedColumn +
+                      utf16Length({lineStart, static_cast<size_t>(at - lineStart)}, false)
+                : QString::fromUtf8(lineStart, at - lineStart).size()) +
+        1;
     throw platform::Exception(
         QStringLiteral("XML error at line %1, column %2: %3").arg(line).arg(column).arg(what));
 }
 
 XmlScanner::Token XmlScanner::next() {
+    for (;;) {
+        try {
+            return nextToken();
+        } catch (const NeedMore &) {
+        }
+        refill();
+    }
+}
+
+void XmlScanner::pushOpen(std::string_view name) {
+    m_open.push_back({m_names.size(), name.size(), m_bindings.size()});
+    m_names.append(name);
+}
+
+void XmlScanner::popOpen() {
+    unbindTo(m_open.back().bindings);
+    m_names.resize(m_open.back().nameStart);
+    m_open.pop_back();
+}
+
+XmlScanner::Token XmlScanner::nextToken() {
     if (m_pendingEnd) {
         m_pendingEnd = false;
-        unbindTo(m_open.back().bindings);
-        m_open.pop_back();
+        popOpen();
         return Token::EndElement;
     }
     for (;;) {
         if (m_p >= m_end) {
+            needMore();
             finish();
             return Token::EndOfDocument;
         }
         if (*m_p != '<') {
             const char *lt = static_cast<const char *>(std::memchr(m_p, '<', m_end - m_p));
+            if (!lt)
+                needMore();
             const char *stop = lt ? lt : m_end;
             m_text = std::string_view(m_p, static_cast<size_t>(stop - m_p));
             if (m_open.empty()) {
@@ -156,8 +308,10 @@ XmlScanner::Token XmlScanner::next() {
             m_textPlain = std::memchr(m_text.data(), '&', m_text.size()) == nullptr;
             return Token::Text;
         }
-        if (m_end - m_p < 2)
+        if (m_end - m_p < 2) {
+            needMore();
             fail(m_p, QStringLiteral("unexpected end of the document"));
+        }
         if (m_p[1] == '/')
             return endTag();
         if (m_p[1] == '!' || m_p[1] == '?') {
@@ -172,12 +326,15 @@ XmlScanner::Token XmlScanner::next() {
 void XmlScanner::finish() {
     if (!m_open.empty())
         fail(m_end, QStringLiteral("unexpected end of the document: <%1> is not closed")
-                        .arg(quoted(m_open.back().name)));
+                        .arg(quoted(openName(m_open.back()))));
     if (!m_rootSeen)
         fail(m_end, QStringLiteral("the document has no root element"));
 }
 
 bool XmlScanner::skipMarkup() {
+    // Enough to tell the kinds of markup apart.
+    if (m_end - m_p < 9)
+        needMore();
     const char *stop = nullptr;
     if (m_p[1] == '?') {
         stop = find(m_p + 2, m_end, "?>");
@@ -191,8 +348,10 @@ bool XmlScanner::skipMarkup() {
         if (m_open.empty())
             fail(m_p, QStringLiteral("character data outside the root element"));
         stop = find(m_p + 9, m_end, "]]>");
-        if (!stop)
+        if (!stop) {
+            needMore();
             fail(m_end, QStringLiteral("unexpected end of the document in a CDATA section"));
+        }
         m_text = std::string_view(m_p + 9, static_cast<size_t>(stop - m_p - 9));
         m_textPlain = true;
         m_p = stop + 3;
@@ -208,8 +367,10 @@ bool XmlScanner::skipMarkup() {
     } else {
         fail(m_p, QStringLiteral("malformed markup"));
     }
-    if (!stop)
+    if (!stop) {
+        needMore();
         fail(m_end, QStringLiteral("unexpected end of the document in markup"));
+    }
     m_p = stop;
     return true;
 }
@@ -225,7 +386,7 @@ XmlScanner::Token XmlScanner::startTag() {
         ++p;
     const std::string_view qname(name, static_cast<size_t>(p - name));
     p = parseAttributes(p);
-    m_open.push_back({qname, m_bindings.size()});
+    pushOpen(qname);
     m_rootSeen = true;
     declareNamespaces();
     const size_t colon = qname.find(':');
@@ -249,11 +410,15 @@ const char *XmlScanner::parseAttributes(const char *p) {
         const char *before = p;
         while (p < m_end && isSpace(*p))
             ++p;
-        if (p >= m_end)
+        if (p >= m_end) {
+            needMore();
             fail(m_end, QStringLiteral("unexpected end of the document in a tag"));
+        }
         if (*p == '>')
             return p + 1;
         if (*p == '/') {
+            if (p + 1 >= m_end)
+                needMore();
             if (p + 1 >= m_end || p[1] != '>')
                 fail(p, QStringLiteral("malformed tag"));
             m_pendingEnd = true;
@@ -273,14 +438,18 @@ const char *XmlScanner::parseAttributes(const char *p) {
         ++p;
         while (p < m_end && isSpace(*p))
             ++p;
-        if (p >= m_end)
+        if (p >= m_end) {
+            needMore();
             fail(m_end, QStringLiteral("unexpected end of the document in a tag"));
+        }
         if (*p != '"' && *p != '\'')
             fail(p, QStringLiteral("attribute value without quotes"));
         const char quote = *p++;
         const char *close = static_cast<const char *>(std::memchr(p, quote, m_end - p));
-        if (!close)
+        if (!close) {
+            needMore();
             fail(m_end, QStringLiteral("unexpected end of the document in an attribute"));
+        }
         a.raw = std::string_view(p, static_cast<size_t>(close - p));
         for (const char *c = p; c < close; ++c)
             if (isSpecial(*c)) {
@@ -315,8 +484,9 @@ void XmlScanner::declareNamespaces() {
 // Bindings are looked up through the map of those in scope, so that a document with many
 // of them costs no more per element than one with few.
 void XmlScanner::bind(std::string_view prefix, unsigned nsClass) {
-    auto [it, added] = m_inScope.try_emplace(prefix, -1);
-    m_bindings.push_back({prefix, nsClass, it->second});
+    Binding &b = m_bindings.emplace_back(Binding{std::string(prefix), nsClass, -1});
+    auto [it, added] = m_inScope.try_emplace(std::string_view(b.prefix), -1);
+    b.shadowed = it->second;
     it->second = static_cast<int>(m_bindings.size()) - 1;
 }
 
@@ -349,19 +519,20 @@ XmlScanner::Token XmlScanner::endTag() {
     const std::string_view qname(name, static_cast<size_t>(p - name));
     while (p < m_end && isSpace(*p))
         ++p;
-    if (p >= m_end)
+    if (p >= m_end) {
+        needMore();
         fail(m_end, QStringLiteral("unexpected end of the document in an end tag"));
+    }
     if (*p != '>')
         fail(p, QStringLiteral("malformed end tag"));
     if (m_open.empty())
         fail(m_p, QStringLiteral("end tag </%1> without a start tag").arg(quoted(qname)));
-    if (m_open.back().name != qname)
+    if (openName(m_open.back()) != qname)
         fail(m_p, QStringLiteral("end tag </%1> does not match <%2>")
-                      .arg(quoted(qname), quoted(m_open.back().name)));
+                      .arg(quoted(qname), quoted(openName(m_open.back()))));
     const size_t colon = qname.find(':');
     m_local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-    unbindTo(m_open.back().bindings);
-    m_open.pop_back();
+    popOpen();
     m_p = p + 1;
     return Token::EndElement;
 }
@@ -462,6 +633,22 @@ void storeUtf8(const QString &text, std::string &storage) {
 }
 
 } // namespace
+
+bool XmlScanner::isUtf8Document(std::string_view start) {
+    const bool marked = start.substr(0, 3) == "\xEF\xBB\xBF";
+    if (marked) {
+        start.remove_prefix(3);
+    } else if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF" ||
+               start.substr(0, 4) == std::string_view("<\0?\0", 4) ||
+               start.substr(0, 4) == std::string_view("\0<\0?", 4)) {
+        return false;
+    }
+    if (start.substr(0, 5) == "<?xml" && start.find("?>") == std::string_view::npos)
+        return false;
+    const std::string encoding = declaredEncoding(start);
+    return encoding.empty() || encoding == "utf-8" || encoding == "utf8" ||
+           (!marked && (encoding == "us-ascii" || encoding == "ascii"));
+}
 
 std::string_view XmlScanner::toUtf8(std::string_view bytes, std::string &storage) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,10 +12,11 @@
 
 namespace track {
 
-/// A pull tokenizer for a UTF-8 XML document held in memory. It checks what a reader of
-/// track files needs to trust the structure (tags nest and match, one root, attributes are
-/// quoted, references are known) and resolves namespace prefixes; it reads no DTD and never
-/// expands entities other than the five predefined ones and character references.
+/// A pull tokenizer for a UTF-8 XML document, held in memory or read a piece at a time through
+/// a buffer of its own. It checks what a reader of track files needs to trust the structure
+/// (tags nest and match, one root, attributes are quoted, references are known) and resolves
+/// namespace prefixes; it reads no DTD and never expands entities other than the five
+/// predefined ones and character references.
 /// Errors throw platform::Exception with the line and column.
 class XmlScanner {
 public:
@@ -30,8 +33,21 @@ public:
     /// Gives a class (a bit mask) for a namespace name; the empty name is "no namespace".
     using NamespaceClassifier = std::function<unsigned(std::string_view uri)>;
 
+    /// Hands out the document's next bytes into `into` (at most `room`); 0 at its end.
+    using ReadMore = std::function<size_t(char *into, size_t room)>;
+
+    static constexpr size_t kDefaultBufferBytes = size_t(1) << 20;
+
     /// `document` must stay valid while the scanner is used.
     XmlScanner(std::string_view document, NamespaceClassifier classifier);
+    /// Reads the document of `size` bytes (as far as progress goes) through a buffer of
+    /// `bufferBytes`, which grows for a token that does not fit. What the tokens give
+    /// (names, attributes, texts) holds until the next call of next().
+    XmlScanner(ReadMore readMore, size_t size, NamespaceClassifier classifier,
+               size_t bufferBytes = kDefaultBufferBytes);
+    ~XmlScanner();
+    XmlScanner(const XmlScanner &) = delete;
+    XmlScanner &operator=(const XmlScanner &) = delete;
 
     Token next();
 
@@ -41,8 +57,8 @@ public:
     const std::vector<Attribute> &attributes() const { return m_attributes; }
     int depth() const { return static_cast<int>(m_open.size()); }
     /// How many bytes of the document have been read, of `size()`.
-    size_t offset() const { return static_cast<size_t>(m_p - m_begin); }
-    size_t size() const { return static_cast<size_t>(m_end - m_begin); }
+    size_t offset() const { return m_dropped + static_cast<size_t>(m_p - m_begin); }
+    size_t size() const { return m_size; }
 
     // Of the current Text or CData
     std::string_view text() const { return m_text; }
@@ -58,19 +74,36 @@ public:
     /// into `storage`. Throws for an encoding iconv does not know, bytes that are not text
     /// in the declared encoding, and a UTF-8 byte-order mark before another declared one.
     static std::string_view toUtf8(std::string_view bytes, std::string &storage);
+    /// True when toUtf8 would take the document that starts with these bytes as it is (less
+    /// a UTF-8 byte-order mark): it is no UTF-16 and names no other encoding in its XML
+    /// declaration, which ends within them.
+    static bool isUtf8Document(std::string_view start);
 
 private:
     struct Binding {
-        std::string_view prefix;
+        std::string prefix;
         unsigned nsClass;
         int shadowed; ///< the binding of the same prefix it hides, or -1
     };
     struct Open {
-        std::string_view name;
+        size_t nameStart; ///< in m_names
+        size_t nameSize;
         size_t bindings;
+    };
+    struct BufferDeleter {
+        void operator()(char *block) const;
     };
 
     [[noreturn]] void fail(const char *at, const QString &what) const;
+    void needMore() const;
+    void refill();
+    void dropConsumed();
+    std::string_view openName(const Open &open) const {
+        return {m_names.data() + open.nameStart, open.nameSize};
+    }
+    void pushOpen(std::string_view name);
+    void popOpen();
+    Token nextToken();
     Token startTag();
     Token endTag();
     bool skipMarkup(); // comment, PI, DOCTYPE; false when it was CDATA
@@ -84,10 +117,21 @@ private:
     const char *m_begin;
     const char *m_p;
     const char *m_end;
+    size_t m_size;
+    // Reading a piece at a time: the buffer, and what of the document lies before it.
+    ReadMore m_readMore;
+    std::unique_ptr<char, BufferDeleter> m_buffer;
+    size_t m_capacity = 0;
+    bool m_exhausted = true;
+    size_t m_dropped = 0;
+    int m_droppedLines = 0;        ///< line ends before the buffer
+    qsizetype m_droppedColumn = 0; ///< characters of the line the buffer starts in before it
+    size_t m_droppedLineBytes = 0; ///< and its bytes
     NamespaceClassifier m_classifier;
     unsigned m_noNamespace;
     std::vector<Open> m_open;
-    std::vector<Binding> m_bindings;
+    std::string m_names;            // of the open elements, one after the other
+    std::deque<Binding> m_bindings; // their prefixes stay where they are: the map's keys
     std::unordered_map<std::string_view, int> m_inScope; // prefix -> its innermost binding
     std::vector<Attribute> m_attributes;
     std::string_view m_local;
