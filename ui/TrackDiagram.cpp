@@ -203,7 +203,6 @@ void TFMain::CrearGraficoRuta() {
         VelocidadMaxima = stats.maxSpeed();
 
         AnadirNodoOrigen();
-        RepintarRuta(-1, -1, -1);
         sbAnimacion->setValue(animIndex);
         DistanciaTotal = static_cast<int>(std::trunc(stats.last().distance));
         edtDistanciaRuta->setText(
@@ -215,12 +214,15 @@ void TFMain::CrearGraficoRuta() {
     }
     sgTrack->endUpdate();
 
+    // The nodes get their look once, with the final width: a million nodes cost a repaint
+    // of the route each time. A width that changes repaints it through its spin box.
+    const int width = seAnchoLinea->value();
     if (cbAnchoLineaAuto->isChecked()) {
         const double w = sgTrack->graphBounds().width();
-        const int width = std::max(2, static_cast<int>(std::nearbyint(1.2 * (w / 100))));
-        seAnchoLinea->setValue(width);
+        seAnchoLinea->setValue(std::max(2, static_cast<int>(std::nearbyint(1.2 * (w / 100)))));
     }
-    RepintarRuta(-1, -1, -1);
+    if (seAnchoLinea->value() == width)
+        RepintarRuta(-1, -1, -1);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     action(QStringLiteral("ActionCentrar"))->trigger();
