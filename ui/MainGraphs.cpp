@@ -227,15 +227,23 @@ void TFMain::PintarPerfil() {
     const int records = points.recordCount();
     const auto eleText = [&points, ele](int record) { return points.valueView(record, ele); };
     int record = 0;
+    const auto add = [&](double e) {
+        ++count;
+        if (e >= highest)
+            highest = e;
+        values.add(e);
+    };
     try {
-        // Points without an elevation carry the last one, as in the diagram's statistics.
-        track::ElevationFill elevations(track::primeraElevacion(records, eleText));
-        for (; record < records; ++record) {
-            ++count;
-            const double e = elevations.next(eleText(record));
-            if (e >= highest)
-                highest = e;
-            values.add(e);
+        // The diagram's build of these records has read their elevations already.
+        if (const TrackBuildPoints *built =
+                sgTrack->shared<TrackPoints>().lastBuildWithElevations(points)) {
+            for (; record < records; ++record)
+                add(built->elevation(record));
+        } else {
+            // Points without an elevation carry the last one, as in the diagram's statistics.
+            track::ElevationFill elevations(track::primeraElevacion(records, eleText));
+            for (; record < records; ++record)
+                add(elevations.next(eleText(record)));
         }
     } catch (...) {
         dbchtPerfil->series(1).shareValues(values);

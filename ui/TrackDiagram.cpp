@@ -246,18 +246,19 @@ void TFMain::CrearNodoPunto(TColor color, const QPoint &point, int number, doubl
     node->setTag(number);
     pList->append(node); // created in front of all others already
     node->setBrushStyle(FTipoRuta & trPuntos ? Qt::SolidPattern : Qt::NoBrush);
-    // The node shows the given values from where they live: the coordinates, times and
-    // elevation in the point records, its centre on the track line, the statistics run up from
-    // the build's points, which keep the speed.
+    // The node shows the given values from where they live: the coordinates and times in the
+    // point records, its centre on the track line, the statistics run up from the build's
+    // points, which keep the elevation and the speed.
     Q_UNUSED(latitud);
     Q_UNUSED(longitud);
     Q_UNUSED(fechaHoraIni);
     Q_UNUSED(fechaHora);
-    Q_UNUSED(elevacion);
     Q_UNUSED(distancia);
     Q_UNUSED(ascAcumulado);
     Q_UNUSED(descAcumulado);
-    sgTrack->shared<TrackPoints>().lastBuild().addSpeed(velocidad);
+    TrackBuildPoints &built = sgTrack->shared<TrackPoints>().lastBuild();
+    built.addElevation(elevacion);
+    built.addSpeed(velocidad);
     node->showBuildPoint(number - 1);
 }
 
