@@ -220,30 +220,33 @@ void TFMain::PintarPerfil() {
     const int ele = points.fieldIndex(QStringLiteral("ele"));
     // Both series show the same values: the line series shares the area's.
     ProfileSeries &values = dbchtPerfil->series(0);
-    values.reserve(points.recordCount());
     // Read by position so the point table hears of one move, not of one per point; the
     // cursor ends where a walk over the records would leave it.
     points.first();
     const int records = points.recordCount();
     const auto eleText = [&points, ele](int record) { return points.valueView(record, ele); };
     int record = 0;
-    const auto add = [&](double e) {
-        ++count;
-        if (e >= highest)
-            highest = e;
-        values.add(e);
-    };
     try {
         // The diagram's build of these records has read their elevations already.
         if (const TrackBuildPoints *built =
                 sgTrack->shared<TrackPoints>().lastBuildWithElevations(points)) {
-            for (; record < records; ++record)
-                add(built->elevation(record));
+            values.shareValues(built->elevations());
+            count = records;
+            record = records;
+            for (const double e : values.values())
+                if (e >= highest)
+                    highest = e;
         } else {
+            values.reserve(records);
             // Points without an elevation carry the last one, as in the diagram's statistics.
             track::ElevationFill elevations(track::primeraElevacion(records, eleText));
-            for (; record < records; ++record)
-                add(elevations.next(eleText(record)));
+            for (; record < records; ++record) {
+                ++count;
+                const double e = elevations.next(eleText(record));
+                if (e >= highest)
+                    highest = e;
+                values.add(e);
+            }
         }
     } catch (...) {
         dbchtPerfil->series(1).shareValues(values);

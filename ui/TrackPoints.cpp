@@ -1,6 +1,7 @@
 #include "ui/TrackPoints.h"
 
 #include "diagram/DiagramObjects.h"
+#include "platform/BulkMemory.h"
 #include "track/Procedures.h"
 #include "track/TrackDataSet.h"
 
@@ -12,7 +13,9 @@ TrackBuildPoints::TrackBuildPoints(const track::TrackDataSet &records, Columns c
     : m_records(records), m_columns(columns), m_zoneOffset(zoneOffset), m_startTime(startTime),
       m_line(line) {
     m_speeds.reserve(static_cast<std::size_t>(std::max(0, count)));
-    m_elevations.reserve(static_cast<std::size_t>(std::max(0, count)));
+    m_elevations = std::make_shared<std::vector<double>>();
+    m_elevations->reserve(static_cast<std::size_t>(std::max(0, count)));
+    platform::adviseHugePages(m_elevations->data(), m_elevations->capacity() * sizeof(double));
     m_checkpoints.reserve(static_cast<std::size_t>(std::max(0, count) / Stride + 1));
 }
 
@@ -52,8 +55,8 @@ TDateTime TrackBuildPoints::time(int i) const {
 double TrackBuildPoints::elevation(int i) const {
     if (!hasRecord(i))
         return 0;
-    if (std::size_t(i) < m_elevations.size())
-        return m_elevations[std::size_t(i)];
+    if (m_elevations && std::size_t(i) < m_elevations->size())
+        return (*m_elevations)[std::size_t(i)];
     const int first = i / Stride * Stride;
     for (int j = i; j >= first; --j) {
         const std::string_view text = m_records.valueView(j, m_columns.ele);

@@ -55,16 +55,20 @@ public:
         ++m_size;
     }
     /// The elevation of point size(), before its speed.
-    void addElevation(double elevation) { m_elevations.push_back(elevation); }
+    void addElevation(double elevation) { m_elevations->push_back(elevation); }
     int size() const { return m_size; }
     /// From now on the speeds are run up as the other statistics are.
     void forgetSpeeds() { platform::LargeVector<double>().swap(m_speeds); }
     /// From now on the elevations are read from the records.
-    void forgetElevations() { platform::LargeVector<double>().swap(m_elevations); }
+    void forgetElevations() { m_elevations.reset(); }
     /// Whether the build is of every one of `records`.
     bool isBuildOf(const track::TrackDataSet &records) const;
     /// Whether every point's elevation is kept.
-    bool keepsElevations() const { return m_elevations.size() == std::size_t(m_size); }
+    bool keepsElevations() const {
+        return m_elevations && m_elevations->size() == std::size_t(m_size);
+    }
+    /// The kept elevations, to share with a view that shows them all; null once forgotten.
+    const std::shared_ptr<std::vector<double>> &elevations() const { return m_elevations; }
 
     double latitude(int i) const;
     double longitude(int i) const;
@@ -94,7 +98,7 @@ private:
     TDateTime m_startTime;
     const diagram::DiagramLink *m_line;
     platform::LargeVector<double> m_speeds;
-    platform::LargeVector<double> m_elevations;
+    std::shared_ptr<std::vector<double>> m_elevations; // never changed once built
     int m_size = 0;
     std::vector<Checkpoint> m_checkpoints;
     // The last point run up to: the animation and the graphs walk the points in order.
