@@ -28,9 +28,9 @@ PointValuesReader::PointValuesReader(const track::TrackDataSet &points, Columns 
                                      double zoneOffset)
     : m_points(points), m_columns(columns), m_zoneOffset(zoneOffset) {
     const int count = points.recordCount();
-    if (count > 0)
-        m_values.reset(static_cast<double *>(
-            platform::allocateBulkBlock(3 * std::size_t(count) * sizeof(double), alignof(double))));
+    m_blocks.resize(std::size_t((std::max(0, count) + RecordsPerBlock - 1) / RecordsPerBlock));
+    for (Block &block : m_blocks)
+        block.values = static_cast<double *>(platform::resizeGrowableBlock(nullptr, 0, BlockBytes));
     const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     const int partCount = std::clamp(count / RecordsPerThread, 1, threads);
     std::vector<Part> parts(static_cast<std::size_t>(partCount));
@@ -86,12 +86,25 @@ void PointValuesReader::read(Part &part) {
                 part.minLongitude = std::min(part.minLongitude, x);
                 part.maxLongitude = std::max(part.maxLongitude, x);
             }
-            double *values = m_values.get() + 3 * std::size_t(record);
+            double *values = at(record);
             values[0] = latitude;
             values[1] = longitude;
             values[2] = XMLToFechaHora(m_points.valueView(record, m_columns.time), m_zoneOffset);
         }
     } catch (...) {
         part.complete = false;
+    }
+}
+
+PointValuesReader::Block::~Block() {
+    platform::freeGrowableBlock(values, platform::growableBlockSize(BlockBytes));
+}
+
+void PointValuesReader::forgetBefore(int record) {
+    const std::size_t walked = std::size_t(std::max(0, record) / RecordsPerBlock);
+    for (; m_forgotten < std::min(walked, m_blocks.size()); ++m_forgotten) {
+        Block &block = m_blocks[m_forgotten];
+        platform::freeGrowableBlock(block.values, platform::growableBlockSize(BlockBytes));
+        block.values = nullptr;
     }
 }

@@ -4,7 +4,7 @@
 #include "track/DateTime.h"
 #include "track/RouteStatistics.h"
 
-#include <memory>
+#include <vector>
 
 namespace track {
 class TrackDataSet;
@@ -24,23 +24,37 @@ public:
     bool complete() const { return m_complete; }
     /// The bounds of the scaled coordinates of all the points.
     const track::RouteBounds &bounds() const { return m_bounds; }
-    double latitude(int record) const { return m_values[3 * std::size_t(record)]; }
-    double longitude(int record) const { return m_values[3 * std::size_t(record) + 1]; }
-    TDateTime time(int record) const { return m_values[3 * std::size_t(record) + 2]; }
+    double latitude(int record) const { return at(record)[0]; }
+    double longitude(int record) const { return at(record)[1]; }
+    TDateTime time(int record) const { return at(record)[2]; }
+    /// Gives back the memory of the records before `record`, which are not read again: a
+    /// walk over the points keeps no more than the points ahead of it.
+    void forgetBefore(int record);
 
 private:
     struct Part;
     void read(Part &part);
 
-    struct FreeBlock {
-        void operator()(double *block) const { platform::freeBulkBlock(block); }
+    // The values in blocks of whole huge pages, each given back once walked past.
+    static constexpr std::size_t BlockBytes = std::size_t(2) << 20;
+    static constexpr int RecordsPerBlock = int(BlockBytes / (3 * sizeof(double)));
+    struct Block {
+        double *values = nullptr;
+        ~Block();
+        Block() = default;
+        Block(Block &&other) noexcept : values(other.values) { other.values = nullptr; }
+        Block &operator=(Block &&) = delete;
     };
+    double *at(int record) const {
+        return m_blocks[std::size_t(record / RecordsPerBlock)].values +
+               3 * std::size_t(record % RecordsPerBlock);
+    }
 
     const track::TrackDataSet &m_points;
     const Columns m_columns;
     const double m_zoneOffset;
-    // Latitude, longitude and time of each record, written by the threads as they read.
-    std::unique_ptr<double[], FreeBlock> m_values;
+    std::vector<Block> m_blocks;
+    std::size_t m_forgotten = 0; // blocks given back
     track::RouteBounds m_bounds;
     bool m_complete = true;
 };

@@ -162,7 +162,7 @@ void TFMain::CrearGraficoRuta() {
         // Looking the zone up costs a file check; once per build is enough.
         const double zoneOffset = DiferenciaHoraria();
         // The coordinates read for the bounds are kept for the nodes, which need the bounds.
-        const PointValuesReader values(points, {column.lat, column.lon, column.time}, zoneOffset);
+        PointValuesReader values(points, {column.lat, column.lon, column.time}, zoneOffset);
         if (!values.complete())
             throwFirstBadCoordinate(points, column);
         const track::RouteBounds &bounds = values.bounds();
@@ -193,6 +193,7 @@ void TFMain::CrearGraficoRuta() {
             const double elevation = elevations.next(eleText(points.recNo()));
             const double latitude = values.latitude(points.recNo());
             const double longitude = values.longitude(points.recNo());
+            values.forgetBefore(points.recNo());
             const track::PointStatistics p = stats.add(latitude, longitude, elevation, time);
             const QPoint at(bounds.x(track::escalarCoordenada(longitude)),
                             bounds.y(track::escalarCoordenada(latitude)));
