@@ -220,7 +220,6 @@ void TFMain::PintarPerfil() {
     const int ele = points.fieldIndex(QStringLiteral("ele"));
     // Both series show the same values: the line series shares the area's.
     ProfileSeries &values = dbchtPerfil->series(0);
-    values.reserve(points.recordCount());
     // Read by position so the point table hears of one move, not of one per point; the
     // cursor ends where a walk over the records would leave it.
     points.first();
@@ -228,14 +227,26 @@ void TFMain::PintarPerfil() {
     const auto eleText = [&points, ele](int record) { return points.valueView(record, ele); };
     int record = 0;
     try {
-        // Points without an elevation carry the last one, as in the diagram's statistics.
-        track::ElevationFill elevations(track::primeraElevacion(records, eleText));
-        for (; record < records; ++record) {
-            ++count;
-            const double e = elevations.next(eleText(record));
-            if (e >= highest)
-                highest = e;
-            values.add(e);
+        // The diagram's build of these records has read their elevations already.
+        if (const TrackBuildPoints *built =
+                sgTrack->shared<TrackPoints>().lastBuildWithElevations(points)) {
+            values.shareValues(built->elevations());
+            count = records;
+            record = records;
+            for (const double e : values.values())
+                if (e >= highest)
+                    highest = e;
+        } else {
+            values.reserve(records);
+            // Points without an elevation carry the last one, as in the diagram's statistics.
+            track::ElevationFill elevations(track::primeraElevacion(records, eleText));
+            for (; record < records; ++record) {
+                ++count;
+                const double e = elevations.next(eleText(record));
+                if (e >= highest)
+                    highest = e;
+                values.add(e);
+            }
         }
     } catch (...) {
         dbchtPerfil->series(1).shareValues(values);

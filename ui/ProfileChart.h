@@ -32,6 +32,8 @@ public:
     /// Takes the values of `other`, shared with it until either series changes: the
     /// profile's two series hold the same values, a million of them for a long track.
     void shareValues(const ProfileSeries &other) { m_values = other.m_values; }
+    /// Takes values that others may hold too (and none changes), until the series changes.
+    void shareValues(std::shared_ptr<std::vector<double>> values) { m_values = std::move(values); }
     /// A later text for the same point replaces the earlier one.
     void setLabel(int index, const QString &text) { m_labels[index] = text; }
     /// Empty for a point without text.

@@ -8,10 +8,10 @@
 #include "diagram/Diagram.h"
 #include "platform/BulkMemory.h"
 #include "platform/FormatSettings.h"
-#include "platform/LargeAllocator.h"
 #include "track/FormData.h"
 #include "track/Procedures.h"
 #include "track/RouteStatistics.h"
+#include "ui/PointValuesReader.h"
 #include "ui/TrackNode.h"
 
 #include <QAction>
@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -46,6 +47,11 @@ public:
     void step() {
         ++m_position;
         if ((++m_steps & 255) == 0 && m_clock.elapsed() >= 50)
+            flush();
+    }
+    void advance(int steps) {
+        m_position += steps;
+        if (m_clock.elapsed() >= 50)
             flush();
     }
     void flush() {
@@ -72,10 +78,6 @@ struct PointColumns {
           time(points.fieldIndex(QStringLiteral("time"))) {}
 };
 
-TDateTime readTime(const track::TrackDataSet &points, int field, double zoneOffset) {
-    return XMLToFechaHora(points.valueView(points.recNo(), field), zoneOffset);
-}
-
 double readNumber(const track::TrackDataSet &points, int field) {
     return track::leerDecimal(points.valueView(points.recNo(), field));
 }
@@ -92,6 +94,16 @@ double readCoordinate(const track::TrackDataSet &points, int field, bool latitud
     throw platform::ConvertError(
         lang::fillPlaceholders(message, {QString::number(points.recNo() + 1),
                                          QString::fromUtf8(text.data(), int(text.size()))}));
+}
+
+// Reads the records in order for the error that names the first point with a coordinate
+// that is not a number on the globe.
+[[noreturn]] void throwFirstBadCoordinate(track::TrackDataSet &points, const PointColumns &column) {
+    for (points.first(); !points.eof(); points.next()) {
+        readCoordinate(points, column.lat, true);
+        readCoordinate(points, column.lon, false);
+    }
+    throw std::logic_error("the point records changed while they were read");
 }
 
 } // namespace
@@ -147,22 +159,15 @@ void TFMain::CrearGraficoRuta() {
         pbarMain->setMaximum(std::max(1, 2 * count)); // a range of 0 is a busy animation
         BuildProgress progress(pbarMain);
 
-        // The coordinates read for the bounds are kept for the nodes, which need the bounds.
-        track::RouteBounds bounds;
-        platform::LargeVector<double> coordinates;
-        coordinates.reserve(2 * std::size_t(count));
-        while (!points.eof()) {
-            const double latitude = readCoordinate(points, column.lat, true);
-            const double longitude = readCoordinate(points, column.lon, false);
-            bounds.add(track::escalarCoordenada(latitude), track::escalarCoordenada(longitude));
-            coordinates.push_back(latitude);
-            coordinates.push_back(longitude);
-            points.next();
-            progress.step();
-        }
-
         // Looking the zone up costs a file check; once per build is enough.
         const double zoneOffset = DiferenciaHoraria();
+        // The coordinates read for the bounds are kept for the nodes, which need the bounds.
+        PointValuesReader values(points, {column.lat, column.lon, column.time}, zoneOffset);
+        if (!values.complete())
+            throwFirstBadCoordinate(points, column);
+        const track::RouteBounds &bounds = values.bounds();
+        progress.advance(count);
+
         track::RouteStatistics stats;
         TDateTime startTime = 0;
         points.first();
@@ -172,7 +177,7 @@ void TFMain::CrearGraficoRuta() {
         // Points without an elevation carry the last one, so a gap climbs nothing.
         track::ElevationFill elevations(track::primeraElevacion(count, eleText));
         if (!points.eof()) {
-            startTime = readTime(points, column.time, zoneOffset);
+            startTime = values.time(points.recNo());
             stats.start(elevations.next(eleText(points.recNo())));
         }
         Button11Click(nullptr);
@@ -184,10 +189,11 @@ void TFMain::CrearGraficoRuta() {
         const TColor nodeColor = colbLinea->selected();
         while (!points.eof()) {
             built.startPoint(stats, elevations);
-            const TDateTime time = readTime(points, column.time, zoneOffset);
+            const TDateTime time = values.time(points.recNo());
             const double elevation = elevations.next(eleText(points.recNo()));
-            const double latitude = coordinates[2 * std::size_t(points.recNo())];
-            const double longitude = coordinates[2 * std::size_t(points.recNo()) + 1];
+            const double latitude = values.latitude(points.recNo());
+            const double longitude = values.longitude(points.recNo());
+            values.forgetBefore(points.recNo());
             const track::PointStatistics p = stats.add(latitude, longitude, elevation, time);
             const QPoint at(bounds.x(track::escalarCoordenada(longitude)),
                             bounds.y(track::escalarCoordenada(latitude)));
@@ -203,7 +209,6 @@ void TFMain::CrearGraficoRuta() {
         VelocidadMaxima = stats.maxSpeed();
 
         AnadirNodoOrigen();
-        RepintarRuta(-1, -1, -1);
         sbAnimacion->setValue(animIndex);
         DistanciaTotal = static_cast<int>(std::trunc(stats.last().distance));
         edtDistanciaRuta->setText(
@@ -215,12 +220,15 @@ void TFMain::CrearGraficoRuta() {
     }
     sgTrack->endUpdate();
 
+    // The nodes get their look once, with the final width: a million nodes cost a repaint
+    // of the route each time. A width that changes repaints it through its spin box.
+    const int width = seAnchoLinea->value();
     if (cbAnchoLineaAuto->isChecked()) {
         const double w = sgTrack->graphBounds().width();
-        const int width = std::max(2, static_cast<int>(std::nearbyint(1.2 * (w / 100))));
-        seAnchoLinea->setValue(width);
+        seAnchoLinea->setValue(std::max(2, static_cast<int>(std::nearbyint(1.2 * (w / 100)))));
     }
-    RepintarRuta(-1, -1, -1);
+    if (seAnchoLinea->value() == width)
+        RepintarRuta(-1, -1, -1);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     action(QStringLiteral("ActionCentrar"))->trigger();
@@ -239,18 +247,19 @@ void TFMain::CrearNodoPunto(TColor color, const QPoint &point, int number, doubl
     node->setTag(number);
     pList->append(node); // created in front of all others already
     node->setBrushStyle(FTipoRuta & trPuntos ? Qt::SolidPattern : Qt::NoBrush);
-    // The node shows the given values from where they live: the coordinates, times and
-    // elevation in the point records, its centre on the track line, the statistics run up from
-    // the build's points, which keep the speed.
+    // The node shows the given values from where they live: the coordinates and times in the
+    // point records, its centre on the track line, the statistics run up from the build's
+    // points, which keep the elevation and the speed.
     Q_UNUSED(latitud);
     Q_UNUSED(longitud);
     Q_UNUSED(fechaHoraIni);
     Q_UNUSED(fechaHora);
-    Q_UNUSED(elevacion);
     Q_UNUSED(distancia);
     Q_UNUSED(ascAcumulado);
     Q_UNUSED(descAcumulado);
-    sgTrack->shared<TrackPoints>().lastBuild().addSpeed(velocidad);
+    TrackBuildPoints &built = sgTrack->shared<TrackPoints>().lastBuild();
+    built.addElevation(elevacion);
+    built.addSpeed(velocidad);
     node->showBuildPoint(number - 1);
 }
 

@@ -215,6 +215,9 @@ void TFMain::CargarTrack(const QString &fileName) {
         pcCentral->setCurrentWidget(tsGoogleMaps);
         _Log(QStringLiteral("Pintar el perfil de ruta..."), true);
         PintarPerfil();
+        // The graphs and the profile read every node's elevation; from now on a node reads it
+        // from its record.
+        sgTrack->shared<TrackPoints>().forgetElevations();
         ActivarAcciones(true);
         VerPaginasRibbon(true);
         AnadirReciente(FTrackPath);

@@ -1,6 +1,7 @@
 #include "ui/TrackPoints.h"
 
 #include "diagram/DiagramObjects.h"
+#include "platform/BulkMemory.h"
 #include "track/Procedures.h"
 #include "track/TrackDataSet.h"
 
@@ -12,6 +13,9 @@ TrackBuildPoints::TrackBuildPoints(const track::TrackDataSet &records, Columns c
     : m_records(records), m_columns(columns), m_zoneOffset(zoneOffset), m_startTime(startTime),
       m_line(line) {
     m_speeds.reserve(static_cast<std::size_t>(std::max(0, count)));
+    m_elevations = std::make_shared<std::vector<double>>();
+    m_elevations->reserve(static_cast<std::size_t>(std::max(0, count)));
+    platform::adviseHugePages(m_elevations->data(), m_elevations->capacity() * sizeof(double));
     m_checkpoints.reserve(static_cast<std::size_t>(std::max(0, count) / Stride + 1));
 }
 
@@ -19,6 +23,10 @@ void TrackBuildPoints::startPoint(const track::RouteStatistics &stats,
                                   const track::ElevationFill &fill) {
     if (size() % Stride == 0 && m_checkpoints.size() == std::size_t(size() / Stride))
         m_checkpoints.push_back({stats, fill});
+}
+
+bool TrackBuildPoints::isBuildOf(const track::TrackDataSet &records) const {
+    return &records == &m_records && records.recordCount() == size();
 }
 
 // The records go before the nodes when a route is closed: a node read in between shows 0.
@@ -47,6 +55,8 @@ TDateTime TrackBuildPoints::time(int i) const {
 double TrackBuildPoints::elevation(int i) const {
     if (!hasRecord(i))
         return 0;
+    if (m_elevations && std::size_t(i) < m_elevations->size())
+        return (*m_elevations)[std::size_t(i)];
     const int first = i / Stride * Stride;
     for (int j = i; j >= first; --j) {
         const std::string_view text = m_records.valueView(j, m_columns.ele);

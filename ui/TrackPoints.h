@@ -34,7 +34,8 @@ struct TrackNodeValues {
 /// elevation from the point records, the position from the track line. Only what cannot be
 /// read back at once is kept: every Stride points the running statistics, from which
 /// distance, ascent, descent and speed are run up to any point. Each point's speed is also
-/// kept until forgetSpeeds(): the load's speed graph reads them all.
+/// kept until forgetSpeeds(), and its elevation until forgetElevations(): the load's graphs and
+/// profile read them all.
 class TrackBuildPoints {
 public:
     static constexpr int Stride = 64;
@@ -53,9 +54,21 @@ public:
         m_speeds.push_back(speed);
         ++m_size;
     }
+    /// The elevation of point size(), before its speed.
+    void addElevation(double elevation) { m_elevations->push_back(elevation); }
     int size() const { return m_size; }
     /// From now on the speeds are run up as the other statistics are.
     void forgetSpeeds() { platform::LargeVector<double>().swap(m_speeds); }
+    /// From now on the elevations are read from the records.
+    void forgetElevations() { m_elevations.reset(); }
+    /// Whether the build is of every one of `records`.
+    bool isBuildOf(const track::TrackDataSet &records) const;
+    /// Whether every point's elevation is kept.
+    bool keepsElevations() const {
+        return m_elevations && m_elevations->size() == std::size_t(m_size);
+    }
+    /// The kept elevations, to share with a view that shows them all; null once forgotten.
+    const std::shared_ptr<std::vector<double>> &elevations() const { return m_elevations; }
 
     double latitude(int i) const;
     double longitude(int i) const;
@@ -85,6 +98,7 @@ private:
     TDateTime m_startTime;
     const diagram::DiagramLink *m_line;
     platform::LargeVector<double> m_speeds;
+    std::shared_ptr<std::vector<double>> m_elevations; // never changed once built
     int m_size = 0;
     std::vector<Checkpoint> m_checkpoints;
     // The last point run up to: the animation and the graphs walk the points in order.
@@ -117,6 +131,19 @@ public:
     void forgetSpeeds() {
         for (auto &build : m_builds)
             build.second->forgetSpeeds();
+    }
+
+    /// The last build when it is of every one of `records` and keeps their elevations, else
+    /// null.
+    const TrackBuildPoints *lastBuildWithElevations(const track::TrackDataSet &records) const {
+        if (m_builds.empty())
+            return nullptr;
+        const TrackBuildPoints &last = *m_builds.back().second;
+        return last.keepsElevations() && last.isBuildOf(records) ? &last : nullptr;
+    }
+    void forgetElevations() {
+        for (auto &build : m_builds)
+            build.second->forgetElevations();
     }
 
     /// The build of a slot of a build, and the point in it.

@@ -7,6 +7,7 @@
 #include "ui/TrackNode.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableView>
@@ -91,6 +92,22 @@ TEST_F(MissingElevationTest, PointsWithoutElevationCarryTheLastOneThroughEveryVi
     EXPECT_EQ(table->index(0, 2).data().toString(), QString());
     EXPECT_EQ(table->index(4, 2).data().toString(), QString());
     EXPECT_EQ(table->index(2, 2).data().toString(), QStringLiteral("100"));
+}
+
+TEST_F(MissingElevationTest, SecondLoadOfAsManyPointsShowsItsOwnElevations) {
+    load({"300", QByteArray(), "250"});
+    w->action(QStringLiteral("ActionCerrarRuta"))->trigger(); // as the open command does
+    load({QByteArray(), "7", QByteArray()});
+    ASSERT_EQ(w->pList->size(), 3);
+    const ProfileSeries &area = w->dbchtPerfil->series(0);
+    ASSERT_EQ(area.count(), 3);
+    EXPECT_EQ(altitudeGraphY(), (std::vector<int>{10, 10, 10}));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(w->pList->at(i)->Elevacion(), 7);
+        EXPECT_EQ(area.value(i), 7);
+    }
+    EXPECT_DOUBLE_EQ(w->dbchtPerfil->leftAxis()->max(), 7 * 1.2);
 }
 
 TEST_F(MissingElevationTest, TrackWithoutAnyElevationLoadsFlatAtZero) {

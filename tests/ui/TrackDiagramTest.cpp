@@ -15,12 +15,16 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,8 +51,15 @@ protected:
         return *m_formData;
     }
 
-    void fill(std::initializer_list<Row> rows) {
+    void fill(std::initializer_list<Row> rows) { fill(std::vector<Row>(rows)); }
+    void fill(const std::vector<Row> &rows) {
         track::TrackDataSet &points = form().cdsPoints;
+        // The views hear of the records once, not once a row.
+        points.disableControls();
+        struct Enable {
+            track::TrackDataSet &points;
+            ~Enable() { points.enableControls(); }
+        } enable{points};
         const int n = points.fields().size();
         for (const Row &r : rows) {
             QStringList values;
@@ -174,6 +185,66 @@ TEST_F(TrackDiagramTest, CoordinateOffTheGlobeEndsTheBuildNamingThePoint) {
         }
         EXPECT_FALSE(w.sgTrack->isUpdating());
         EXPECT_TRUE(w.pList->isEmpty());
+    }
+}
+
+// A track long enough to be read in parts, side by side: the parts' bounds, times and errors
+// come together as one walk over the points would give them.
+TEST_F(TrackDiagramTest, LongTrackReadsAsOneWalk) {
+    constexpr int count = 200000;
+    std::vector<std::string> texts; // lat, lon, time of each point
+    texts.reserve(3 * count);
+    const QDateTime startTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+    for (int i = 0; i < count; ++i) {
+        // Due east along a parallel, a point a second; the northernmost point is in the last
+        // part, the westernmost in the middle one.
+        const bool north = i == count - 10, west = i == count / 2;
+        texts.push_back(north ? "41.5" : "41.0");
+        texts.push_back(west ? "1.5" : QString::number(2 + i * 1e-5, 'f', 5).toStdString());
+        texts.push_back(startTime.addSecs(i).toString(Qt::ISODate).toStdString());
+    }
+    const auto rows = [&texts](const std::vector<std::pair<int, const char *>> &badLatitudes) {
+        std::vector<Row> result;
+        for (int i = 0; i < count; ++i)
+            result.push_back(
+                {texts[3 * i].c_str(), texts[3 * i + 1].c_str(), "100", texts[3 * i + 2].c_str()});
+        for (const auto &bad : badLatitudes)
+            result[bad.first].lat = bad.second;
+        return result;
+    };
+
+    TFMain &w = start();
+    w.TimerAnim->setInterval(1000000);
+    fill(rows({}));
+    w.CrearGraficoRuta();
+    ASSERT_EQ(w.pList->size(), count);
+    // LatMaxima 415000, LonMinima 15000, LonMaxima 39999 (2 + 199999e-5 degrees).
+    EXPECT_EQ(node(0)->Center(), QPoint(20000 - 15000 + 12499, 5000));
+    EXPECT_EQ(node(count - 1)->Center(), QPoint(39999 - 15000 + 12499, 5000));
+    // The same step and time between points early and late: the same speed.
+    EXPECT_NEAR(node(count - 100)->VelocidadInstant(), node(100)->VelocidadInstant(), 1e-6);
+    EXPECT_GT(node(100)->VelocidadInstant(), 0);
+
+    const struct {
+        std::vector<std::pair<int, const char *>> bad;
+        const char *message; // a part of the first bad point's error
+    } cases[] = {
+        {{{count - 50, "91"}, {count / 2 + 7, "x"}}, "'x'"},
+        {{{count - 50, "x"}, {count / 2 + 7, "91"}}, "El punto 100008 "},
+        {{{count - 50, "-95"}}, "El punto 199951 "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        form().cdsPoints.emptyDataSet();
+        fill(rows(c.bad));
+        try {
+            w.CrearGraficoRuta();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::ConvertError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.message)))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(w.sgTrack->isUpdating());
     }
 }
 

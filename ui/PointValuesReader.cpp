@@ -1,0 +1,110 @@
+#include "ui/PointValuesReader.h"
+
+#include "track/Procedures.h"
+#include "track/TrackDataSet.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Fewer records than this are not worth another thread.
+constexpr int RecordsPerThread = 65536;
+
+} // namespace
+
+/// The records one thread reads, and the bounds of what it read.
+struct PointValuesReader::Part {
+    int first = 0, end = 0;
+    bool complete = true;
+    bool any = false;
+    int maxLatitude = 0, minLongitude = 0, maxLongitude = 0;
+};
+
+PointValuesReader::PointValuesReader(const track::TrackDataSet &points, Columns columns,
+                                     double zoneOffset)
+    : m_points(points), m_columns(columns), m_zoneOffset(zoneOffset) {
+    const int count = points.recordCount();
+    m_blocks.resize(std::size_t((std::max(0, count) + RecordsPerBlock - 1) / RecordsPerBlock));
+    for (Block &block : m_blocks)
+        block.values = static_cast<double *>(platform::resizeGrowableBlock(nullptr, 0, BlockBytes));
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int partCount = std::clamp(count / RecordsPerThread, 1, threads);
+    std::vector<Part> parts(static_cast<std::size_t>(partCount));
+    for (int i = 0; i < partCount; ++i) {
+        parts[i].first = int(std::int64_t(count) * i / partCount);
+        parts[i].end = int(std::int64_t(count) * (i + 1) / partCount);
+    }
+    {
+        // Joins the helpers however this block is left.
+        struct Helpers {
+            std::vector<std::thread> threads;
+            ~Helpers() {
+                for (std::thread &t : threads)
+                    t.join();
+            }
+        } helpers;
+        try {
+            for (std::size_t i = 1; i < parts.size(); ++i)
+                helpers.threads.emplace_back([this, &parts, i] { read(parts[i]); });
+        } catch (const std::system_error &) {
+            // No thread to spare: the parts without one are read here.
+            for (std::size_t i = helpers.threads.size() + 1; i < parts.size(); ++i)
+                read(parts[i]);
+        }
+        read(parts[0]);
+    }
+    for (const Part &part : parts) {
+        m_complete = m_complete && part.complete;
+        if (part.any) {
+            m_bounds.add(part.maxLatitude, part.minLongitude);
+            m_bounds.add(part.maxLatitude, part.maxLongitude);
+        }
+    }
+}
+
+void PointValuesReader::read(Part &part) {
+    try {
+        for (int record = part.first; record < part.end; ++record) {
+            const double latitude = track::leerDecimal(m_points.valueView(record, m_columns.lat));
+            const double longitude = track::leerDecimal(m_points.valueView(record, m_columns.lon));
+            if (!track::latitudValida(latitude) || !track::longitudValida(longitude)) {
+                part.complete = false;
+                return;
+            }
+            const int y = track::escalarCoordenada(latitude);
+            const int x = track::escalarCoordenada(longitude);
+            if (!part.any) {
+                part.any = true;
+                part.maxLatitude = y;
+                part.minLongitude = part.maxLongitude = x;
+            } else {
+                part.maxLatitude = std::max(part.maxLatitude, y);
+                part.minLongitude = std::min(part.minLongitude, x);
+                part.maxLongitude = std::max(part.maxLongitude, x);
+            }
+            double *values = at(record);
+            values[0] = latitude;
+            values[1] = longitude;
+            values[2] = XMLToFechaHora(m_points.valueView(record, m_columns.time), m_zoneOffset);
+        }
+    } catch (...) {
+        part.complete = false;
+    }
+}
+
+PointValuesReader::Block::~Block() {
+    platform::freeGrowableBlock(values, platform::growableBlockSize(BlockBytes));
+}
+
+void PointValuesReader::forgetBefore(int record) {
+    const std::size_t walked = std::size_t(std::max(0, record) / RecordsPerBlock);
+    for (; m_forgotten < std::min(walked, m_blocks.size()); ++m_forgotten) {
+        Block &block = m_blocks[m_forgotten];
+        platform::freeGrowableBlock(block.values, platform::growableBlockSize(BlockBytes));
+        block.values = nullptr;
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/BulkMemory.h"
+#include "track/DateTime.h"
+#include "track/RouteStatistics.h"
+
+#include <vector>
+
+namespace track {
+class TrackDataSet;
+}
+
+/// The coordinates and times of every point record, read side by side on several threads for
+/// a track of many points. A record whose coordinates are not numbers on the globe stops the
+/// reading: `complete` is then false and the caller reads the records in order to report it.
+class PointValuesReader {
+public:
+    struct Columns {
+        int lat, lon, time;
+    };
+
+    PointValuesReader(const track::TrackDataSet &points, Columns columns, double zoneOffset);
+
+    bool complete() const { return m_complete; }
+    /// The bounds of the scaled coordinates of all the points.
+    const track::RouteBounds &bounds() const { return m_bounds; }
+    double latitude(int record) const { return at(record)[0]; }
+    double longitude(int record) const { return at(record)[1]; }
+    TDateTime time(int record) const { return at(record)[2]; }
+    /// Gives back the memory of the records before `record`, which are not read again: a
+    /// walk over the points keeps no more than the points ahead of it.
+    void forgetBefore(int record);
+
+private:
+    struct Part;
+    void read(Part &part);
+
+    // The values in blocks of whole huge pages, each given back once walked past.
+    static constexpr std::size_t BlockBytes = std::size_t(2) << 20;
+    static constexpr int RecordsPerBlock = int(BlockBytes / (3 * sizeof(double)));
+    struct Block {
+        double *values = nullptr;
+        ~Block();
+        Block() = default;
+        Block(Block &&other) noexcept : values(other.values) { other.values = nullptr; }
+        Block &operator=(Block &&) = delete;
+    };
+    double *at(int record) const {
+        return m_blocks[std::size_t(record / RecordsPerBlock)].values +
+               3 * std::size_t(record % RecordsPerBlock);
+    }
+
+    const track::TrackDataSet &m_points;
+    const Columns m_columns;
+    const double m_zoneOffset;
+    std::vector<Block> m_blocks;
+    std::size_t m_forgotten = 0; // blocks given back
+    track::RouteBounds m_bounds;
+    bool m_complete = true;
+};
