@@ -127,6 +127,9 @@ void Reader::run(const ReadProgress &progress) {
                 capture(m_s.text(), true);
             break;
         case XmlScanner::Token::EndOfDocument:
+            for (size_t i = 1; i < m_sets.size(); ++i)
+                if (m_sets[i])
+                    m_sets[i]->endBackingAhead();
             return;
         }
     }

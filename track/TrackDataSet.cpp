@@ -328,6 +328,16 @@ void TrackDataSet::backAhead(size_t bytes) {
     m_backing->start(std::move(ranges));
 }
 
+void TrackDataSet::endBackingAhead() {
+    if (!m_backing)
+        return;
+    m_backing->wait();
+    m_rows.releaseUnusedRoom();
+    m_bytes.releaseUnusedRoom();
+    m_rowsBacked = 0;
+    m_bytesBacked = 0;
+}
+
 TrackDataSet::Cell TrackDataSet::store(std::string_view utf8, int field) {
     QByteArray repaired;
     if (!isValidUtf8(utf8)) {

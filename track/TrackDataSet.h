@@ -116,6 +116,8 @@ public:
     /// the next `bytes` bytes of records and as many of values, once the fill has used half of
     /// what it backed before. Call it every few thousand records.
     void backAhead(size_t bytes);
+    /// After the fill: gives back what was backed ahead and not filled.
+    void endBackingAhead();
     /// Appends a record; missing values are empty, values longer than a field are cut.
     /// A nested set appends to the master's last record (which must exist).
     void appendRecord(const QStringList &values);
