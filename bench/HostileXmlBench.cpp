@@ -1,6 +1,8 @@
 // Times the GPX reader on documents that are built to cost it time rather than to hold a
 // track: many namespace prefixes in scope at once, resolved by many elements and attributes.
-// The reading time must grow with the size, not with its square.
+// The reading time must grow with the size, not with its square. Then single tokens (a text,
+// a comment, a tag's attributes) of many MB, read from a file through the scanner's buffer,
+// which must grow for them in linear time too.
 //
 //   bench_hostile_xml [--transformation GpxDS.dll]     (default: the one in build/bin)
 
@@ -9,8 +11,11 @@
 #include "track/TrackDataSet.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <string>
 
@@ -30,6 +35,46 @@ std::string manyPrefixes(size_t bytes) {
     return doc;
 }
 
+std::string hugeToken(const char *kind, size_t bytes) {
+    std::string doc = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><name>";
+    const std::string k = kind;
+    if (k == "text")
+        doc += std::string(bytes, 'n') + "</name>";
+    else if (k == "comment")
+        doc += "</name><!--" + std::string(bytes, 'c') + "-->";
+    else
+        for (doc += "</name><trkseg><trkpt lat=\"1\" lon=\"2\""; doc.size() < bytes;)
+            doc += " a" + std::to_string(doc.size()) + "=\"1\"";
+    if (k == "attributes")
+        doc += "/></trkseg>";
+    return doc + "</trk></gpx>\n";
+}
+
+// Seconds of one read into fresh record sets.
+double timeRead(const std::function<void(track::TrackDataSet &)> &read) {
+    track::TrackDataSet top(QStringLiteral("cdsTrack"));
+    QVector<track::FieldDef> header;
+    for (const char *name : {"creator", "version", "xsi", "href", "text", "time", "maxlat",
+                             "maxlon", "minlat", "minlon", "name", "DisplayColor"})
+        header.push_back({QString::fromLatin1(name), 0});
+    header.push_back({QStringLiteral("trkpt"), 0, track::FieldKind::DataSet});
+    top.setFields(header);
+    track::TrackDataSet points(QStringLiteral("cdsPoints"));
+    points.setFields({{QStringLiteral("lat"), 18},
+                      {QStringLiteral("lon"), 17},
+                      {QStringLiteral("ele"), 17},
+                      {QStringLiteral("time"), 20}});
+    points.setDataSetField(&top, top.fieldIndex(QStringLiteral("trkpt")));
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        read(top);
+    } catch (const std::exception &e) {
+        std::printf("error: %s\n", e.what());
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -44,27 +89,28 @@ int main(int argc, char **argv) {
     std::printf("%10s %12s %10s\n", "MB", "prefixes", "seconds");
     for (size_t mb : {1, 2, 4}) {
         const std::string doc = manyPrefixes(mb << 20);
-        track::TrackDataSet top(QStringLiteral("cdsTrack"));
-        QVector<track::FieldDef> header;
-        for (const char *name : {"creator", "version", "xsi", "href", "text", "time", "maxlat",
-                                 "maxlon", "minlat", "minlon", "name", "DisplayColor"})
-            header.push_back({QString::fromLatin1(name), 0});
-        header.push_back({QStringLiteral("trkpt"), 0, track::FieldKind::DataSet});
-        top.setFields(header);
-        track::TrackDataSet points(QStringLiteral("cdsPoints"));
-        points.setFields({{QStringLiteral("lat"), 18},
-                          {QStringLiteral("lon"), 17},
-                          {QStringLiteral("ele"), 17},
-                          {QStringLiteral("time"), 20}});
-        points.setDataSetField(&top, top.fieldIndex(QStringLiteral("trkpt")));
-        const auto start = std::chrono::steady_clock::now();
-        try {
-            track::readGpxDocument(doc, transform, top);
-        } catch (const std::exception &e) {
-            std::printf("error: %s\n", e.what());
-        }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        std::printf("%10zu %12zu %10.3f\n", mb, (mb << 20) / 80, took.count());
+        const double took = timeRead(
+            [&](track::TrackDataSet &top) { track::readGpxDocument(doc, transform, top); });
+        std::printf("%10zu %12zu %10.3f\n", mb, (mb << 20) / 80, took);
     }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("token.gpx"));
+    std::printf("\n%10s %10s %16s %14s\n", "token", "MB", "memory seconds", "file seconds");
+    for (const char *kind : {"text", "comment", "attributes"})
+        for (size_t mb : {8, 16, 32}) {
+            const std::string doc = hugeToken(kind, mb << 20);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                file.write(doc.data(), static_cast<qint64>(doc.size())) !=
+                    static_cast<qint64>(doc.size()))
+                return 1;
+            file.close();
+            const double inMemory = timeRead(
+                [&](track::TrackDataSet &top) { track::readGpxDocument(doc, transform, top); });
+            const double took = timeRead(
+                [&](track::TrackDataSet &top) { track::readGpxFile(path, transform, top); });
+            std::printf("%10s %10zu %16.3f %14.3f\n", kind, mb, inMemory, took);
+        }
     return 0;
 }

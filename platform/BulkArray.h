@@ -61,6 +61,9 @@ public:
     }
     /// Empty, memory returned.
     void clear() { release(); }
+    /// Gives the system back the pages of the room after the elements that were backed but
+    /// not used (see releaseGrowableRoom).
+    void releaseUnusedRoom() { releaseGrowableRoom(m_data, m_blockBytes, m_size * sizeof(T)); }
 
 private:
     size_t grown(size_t need) const { return need > 2 * m_capacity ? need : 2 * m_capacity; }

@@ -110,6 +110,16 @@ void freeGrowableBlock(void *block, std::size_t size) {
         munmap(block, size);
 }
 
+void releaseGrowableRoom(void *block, std::size_t size, std::size_t used) {
+    if (!block || onHeap(size))
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t begin = roundUp(start + used, kHugePage);
+    const std::uintptr_t end = (start + size) / kPage * kPage;
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+}
+
 void adviseHugePages(const void *block, std::size_t bytes) {
     const auto begin = roundUp(reinterpret_cast<std::uintptr_t>(block), kHugePage);
     const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / kHugePage * kHugePage;

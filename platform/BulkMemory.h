@@ -27,6 +27,10 @@ std::size_t growableBlockSize(std::size_t bytes);
 void *resizeGrowableBlock(void *block, std::size_t size, std::size_t bytes);
 /// Gives back a growable block of `size` bytes; nothing for a null block.
 void freeGrowableBlock(void *block, std::size_t size);
+/// Gives the system back the pages of a growable block of `size` bytes that lie after its
+/// first `used` bytes, from the next huge page boundary on (backed ahead of a fill that ended
+/// sooner); they read as zero when touched again. Nothing for a block on the heap.
+void releaseGrowableRoom(void *block, std::size_t size, std::size_t used);
 
 /// Asks for huge pages under the whole 2 MB pages of a block not yet written that came from
 /// elsewhere, such as the room a large QList or std::vector has just reserved.

@@ -100,13 +100,20 @@ void Reader::bind(TrackDataSet &top, size_t documentSize) {
 void Reader::run(const ReadProgress &progress) {
     // Every 4096 elements: about 0.3 MB of a track file, a millisecond or two of reading.
     constexpr unsigned progressEvery = 4096;
+    // Fresh pages are costly to fault in on the reading thread.
+    constexpr size_t backedAhead = size_t(4) << 20;
     unsigned elements = 0;
     for (;;) {
         switch (m_s.next()) {
         case XmlScanner::Token::StartElement:
             start();
-            if (progress && ++elements % progressEvery == 0)
-                progress(m_s.offset(), m_s.size());
+            if (++elements % progressEvery == 0) {
+                for (size_t i = 1; i < m_sets.size(); ++i)
+                    if (m_sets[i])
+                        m_sets[i]->backAhead(backedAhead);
+                if (progress)
+                    progress(m_s.offset(), m_s.size());
+            }
             break;
         case XmlScanner::Token::EndElement:
             end();
@@ -120,6 +127,9 @@ void Reader::run(const ReadProgress &progress) {
                 capture(m_s.text(), true);
             break;
         case XmlScanner::Token::EndOfDocument:
+            for (size_t i = 1; i < m_sets.size(); ++i)
+                if (m_sets[i])
+                    m_sets[i]->endBackingAhead();
             return;
         }
     }

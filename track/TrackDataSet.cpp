@@ -30,6 +30,9 @@ TrackDataSet::TrackDataSet(const TrackDataSet &other)
 TrackDataSet &TrackDataSet::operator=(const TrackDataSet &other) {
     if (this == &other)
         return *this;
+    waitForBacking();
+    m_rowsBacked = 0;
+    m_bytesBacked = 0;
     m_name = other.m_name;
     m_fields = other.m_fields;
     m_column = other.m_column;
@@ -108,6 +111,9 @@ void TrackDataSet::close() {
 }
 
 void TrackDataSet::clearStorage() {
+    waitForBacking();
+    m_rowsBacked = 0;
+    m_bytesBacked = 0;
     m_rows.clear();
     m_stored = 0;
     m_bytes.clear();
@@ -295,8 +301,41 @@ void TrackDataSet::setGetText(int field, GetTextHandler handler) {
 }
 
 void TrackDataSet::reserve(int records, qsizetype bytes) {
+    waitForBacking();
     m_rows.reserve(static_cast<size_t>(records) * m_columnCount);
     m_bytes.reserve(static_cast<size_t>(bytes));
+}
+
+void TrackDataSet::backAhead(size_t bytes) {
+    std::vector<platform::BackgroundPrefault::Range> ranges;
+    const auto plan = [&ranges, bytes](char *data, size_t used, size_t room, size_t &backed) {
+        if (backed >= used + bytes / 2)
+            return; // still well ahead of the fill
+        const size_t from = std::max(backed, used);
+        const size_t to = std::min(room, used + bytes);
+        if (to <= from)
+            return;
+        ranges.push_back({data + from, to - from});
+        backed = to;
+    };
+    plan(reinterpret_cast<char *>(m_rows.data()), m_rows.size() * sizeof(Cell),
+         m_rows.capacity() * sizeof(Cell), m_rowsBacked);
+    plan(m_bytes.data(), m_bytes.size(), m_bytes.capacity(), m_bytesBacked);
+    if (ranges.empty())
+        return;
+    if (!m_backing)
+        m_backing = std::make_unique<platform::BackgroundPrefault>();
+    m_backing->start(std::move(ranges));
+}
+
+void TrackDataSet::endBackingAhead() {
+    if (!m_backing)
+        return;
+    m_backing->wait();
+    m_rows.releaseUnusedRoom();
+    m_bytes.releaseUnusedRoom();
+    m_rowsBacked = 0;
+    m_bytesBacked = 0;
 }
 
 TrackDataSet::Cell TrackDataSet::store(std::string_view utf8, int field) {
@@ -321,6 +360,8 @@ TrackDataSet::Cell TrackDataSet::store(std::string_view utf8, int field) {
     if (static_cast<quint64>(start) + lengthBytes + utf8.size() >
         std::numeric_limits<quint32>::max())
         throw platform::Exception(QStringLiteral("%1: too much data").arg(m_name));
+    if (m_bytes.size() + 1 + lengthBytes + utf8.size() > m_bytes.capacity())
+        waitForBacking(); // the block may move
     if (m_bytes.empty())
         m_bytes.append("", 1);
     m_bytes.append(length, lengthBytes);
@@ -344,6 +385,8 @@ int TrackDataSet::appendEmptyRecord() {
     }
     if (m_columnCount == 0)
         throw platform::Exception(QStringLiteral("%1: no stored fields").arg(m_name));
+    if (m_rows.size() + m_columnCount > m_rows.capacity())
+        waitForBacking(); // the block may move
     m_rows.resize(m_rows.size() + m_columnCount);
     ++m_stored;
     refreshView();

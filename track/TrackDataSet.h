@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BackgroundPrefault.h"
 #include "platform/BulkArray.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -110,6 +112,12 @@ public:
 
     /// Reserves room for records before a bulk fill.
     void reserve(int records, qsizetype bytes);
+    /// During a bulk fill: has the kernel back, on a thread of its own, the reserved room for
+    /// the next `bytes` bytes of records and as many of values, once the fill has used half of
+    /// what it backed before. Call it every few thousand records.
+    void backAhead(size_t bytes);
+    /// After the fill: gives back what was backed ahead and not filled.
+    void endBackingAhead();
     /// Appends a record; missing values are empty, values longer than a field are cut.
     /// A nested set appends to the master's last record (which must exist).
     void appendRecord(const QStringList &values);
@@ -152,6 +160,10 @@ private:
         quint32 length = 0;
     };
     void requireActive() const;
+    void waitForBacking() {
+        if (m_backing)
+            m_backing->wait();
+    }
     void clearStorage();
     void dropRecords();
     const Cell *cell(int record, int field) const;
@@ -173,6 +185,11 @@ private:
     platform::BulkArray<Cell> m_rows; // stored records x stored columns
     int m_stored = 0;                 // stored records: m_rows.size() / m_columnCount
     platform::BulkArray<char> m_bytes;
+    // Backs the room after m_rows and m_bytes (up to these offsets in bytes) while they are
+    // filled; it ends before they are given back or moved.
+    std::unique_ptr<platform::BackgroundPrefault> m_backing;
+    size_t m_rowsBacked = 0;
+    size_t m_bytesBacked = 0;
     std::vector<Span> m_ranges;
     bool m_active = false;
     int m_recNo = 0;

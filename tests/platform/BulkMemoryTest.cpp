@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +76,47 @@ TEST(BulkMemory, GrowableBlocksKeepTheirContentsAcrossHeapAndMappedBlocks) {
             }
             platform::freeGrowableBlock(block, toSize);
         }
+}
+
+// How many of the block's pages the system holds in memory.
+std::size_t residentPages(const void *block, std::size_t bytes) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((bytes + page - 1) / page);
+    if (mincore(const_cast<void *>(block), bytes, in.data()) != 0)
+        return 0;
+    std::size_t count = 0;
+    for (unsigned char c : in)
+        count += c & 1;
+    return count;
+}
+
+TEST(BulkMemory, RoomAfterTheUsedBytesGoesBackFromTheNextHugePageOn) {
+    const struct {
+        std::size_t size;
+        std::size_t used;
+        std::size_t kept; // bytes that keep what was written
+    } cases[] = {
+        {8 * kHugePage, 3 * kHugePage + 5, 4 * kHugePage},
+        {8 * kHugePage, 2 * kHugePage, 2 * kHugePage},
+        {8 * kHugePage, 0, 0},
+        {8 * kHugePage, 8 * kHugePage, 8 * kHugePage},
+        {(1 << 20) - 1, 100, (1 << 20) - 1}, // on the heap: nothing goes back
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.used);
+        const std::size_t size = platform::growableBlockSize(c.size);
+        void *block = platform::resizeGrowableBlock(nullptr, 0, c.size);
+        fill(block, size);
+        platform::releaseGrowableRoom(block, size, c.used);
+        const auto *bytes = static_cast<const unsigned char *>(block);
+        if (c.kept < size) { // before reading it maps the pages again
+            EXPECT_EQ(residentPages(bytes + c.kept, size - c.kept), 0u);
+        }
+        EXPECT_EQ(patternHoldsUpTo(block, c.kept), c.kept);
+        for (std::size_t i = c.kept; i < size; i += 4093)
+            ASSERT_EQ(bytes[i], 0) << i;
+        platform::freeGrowableBlock(block, size);
+    }
 }
 
 TEST(BulkArray, GrowsWithZeroElementsAndKeepsItsValues) {

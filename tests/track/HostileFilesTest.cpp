@@ -36,21 +36,9 @@ protected:
         return form.cdsPoints.value(record, form.cdsPoints.fieldIndex(QString::fromLatin1(field)));
     }
     QString write(const char *name, const QByteArray &content) {
-        const QString path = folder.path(QString::fromLatin1(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        return path;
+        return tracktest::writeFile(folder, name, content);
     }
-    static QByteArray trackOf(int points) {
-        QByteArray doc =
-            "<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
-            "version=\"1.1\" creator=\"t\"><trk><name>n</name><trkseg>\n";
-        for (int i = 0; i < points; ++i)
-            doc += "<trkpt lat=\"42.1\" lon=\"1.5\"><ele>100</ele>"
-                   "<time>2010-12-05T10:00:00Z</time></trkpt>\n";
-        return doc + "</trkseg></trk></gpx>\n";
-    }
+    static QByteArray trackOf(int points) { return tracktest::trackOf(points); }
 
     tracktest::ProgramFolder folder;
     tracktest::RecordingHost host;

@@ -27,6 +27,7 @@ using testsupport::streamedTokens;
 using testsupport::wholeTokens;
 using track::XmlScanner;
 using tracktest::fixture;
+using tracktest::trackOf;
 
 const size_t kBufferSizes[] = {1, 2, 3, 7, 64, XmlScanner::kDefaultBufferBytes};
 
@@ -164,23 +165,10 @@ QString recordsOf(const QString &path, size_t bufferBytes, track::ReadProgress p
     return out;
 }
 
-QByteArray trackOf(int points) {
-    QByteArray doc = "<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
-                     "version=\"1.1\" creator=\"t\"><trk><name>n</name><trkseg>\n";
-    for (int i = 0; i < points; ++i)
-        doc += "<trkpt lat=\"42.1\" lon=\"1." + QByteArray::number(i) +
-               "\"><ele>100</ele><time>2010-12-05T10:00:00Z</time></trkpt>\n";
-    return doc + "</trkseg></trk></gpx>\n";
-}
-
 class StreamedRead : public ::testing::Test {
 protected:
     QString write(const char *name, const QByteArray &content) {
-        const QString path = folder.path(QString::fromLatin1(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        return path;
+        return tracktest::writeFile(folder, name, content);
     }
 
     tracktest::ProgramFolder folder;

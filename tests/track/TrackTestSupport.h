@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace tracktest {
 
 inline QString fixture(const char *name) {
@@ -36,5 +38,24 @@ private:
 };
 
 using RecordingHost = testsupport::RecordingDataFormHost;
+
+/// Writes `content` into a file of the folder; gives its path.
+inline QString writeFile(const ProgramFolder &folder, const char *name, const QByteArray &content) {
+    const QString path = folder.path(QString::fromLatin1(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    return path;
+}
+
+/// A GPX 1.1 track of `points` points, a line each.
+inline QByteArray trackOf(int points) {
+    QByteArray doc = "<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                     "version=\"1.1\" creator=\"t\"><trk><name>n</name><trkseg>\n";
+    for (int i = 0; i < points; ++i)
+        doc += "<trkpt lat=\"42.1\" lon=\"1.5\"><ele>100</ele>"
+               "<time>2010-12-05T10:00:00Z</time></trkpt>\n";
+    return doc + "</trkseg></trk></gpx>\n";
+}
 
 } // namespace tracktest
