@@ -54,7 +54,9 @@ private:
     std::vector<Frame> m_stack;
     size_t m_captureDepth = 0; // stack size of the element whose text is read
     int m_captureNode = -1;
-    // A copy: the scanner's buffer may move on before the element ends.
+    // The element's one plain text is read where the scanner keeps it; more pieces, or
+    // references, are put together in m_captured.
+    bool m_capturePinned = false;
     std::string m_captured;
     std::string m_scratch;
 };
@@ -172,6 +174,7 @@ void Reader::start() {
             m_captureNode = node;
             m_captureDepth = m_stack.size() + 1;
             m_captured.clear();
+            m_capturePinned = false;
         }
     }
     m_stack.push_back(frame);
@@ -194,6 +197,16 @@ void Reader::readAttributes(const Node &n) {
 }
 
 void Reader::capture(std::string_view raw, bool plain) {
+    if (plain && !m_capturePinned && m_captured.empty()) {
+        m_s.pinText();
+        m_capturePinned = true;
+        return;
+    }
+    if (m_capturePinned) {
+        m_captured.assign(m_s.pinnedText());
+        m_s.unpinText();
+        m_capturePinned = false;
+    }
     if (plain)
         m_captured.append(raw);
     else
@@ -203,9 +216,12 @@ void Reader::capture(std::string_view raw, bool plain) {
 void Reader::end() {
     const Frame frame = m_stack.back();
     if (m_captureNode >= 0 && m_stack.size() == m_captureDepth) {
-        const std::string_view value = m_captured;
+        const std::string_view value = m_capturePinned ? m_s.pinnedText() : m_captured;
         for (const Target &target : m_nodes[static_cast<size_t>(m_captureNode)].texts)
             set(target, value);
+        if (m_capturePinned)
+            m_s.unpinText();
+        m_capturePinned = false;
         m_captureNode = -1;
     }
     if (frame.begunRecordSet >= 0)

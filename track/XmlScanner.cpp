@@ -203,6 +203,11 @@ void XmlScanner::needMore() const {
 // Keeps the token begun at m_p (in a larger buffer when it fills half of this one or more)
 // and reads on after it.
 void XmlScanner::refill() {
+    if (!m_pinned.empty() && !m_pinCopied) {
+        m_pinCopy.assign(m_pinned);
+        m_pinned = m_pinCopy;
+        m_pinCopied = true;
+    }
     dropConsumed();
     const auto kept = static_cast<size_t>(m_end - m_p);
     if (kept * 2 >= m_capacity) {
@@ -485,6 +490,11 @@ void XmlScanner::declareNamespaces() {
 // of them costs no more per element than one with few.
 void XmlScanner::bind(std::string_view prefix, unsigned nsClass) {
     Binding &b = m_bindings.emplace_back(Binding{std::string(prefix), nsClass, -1});
+    if (prefix.empty()) {
+        b.shadowed = m_defaultBinding;
+        m_defaultBinding = static_cast<int>(m_bindings.size()) - 1;
+        return;
+    }
     auto [it, added] = m_inScope.try_emplace(std::string_view(b.prefix), -1);
     b.shadowed = it->second;
     it->second = static_cast<int>(m_bindings.size()) - 1;
@@ -493,7 +503,9 @@ void XmlScanner::bind(std::string_view prefix, unsigned nsClass) {
 void XmlScanner::unbindTo(size_t count) {
     while (m_bindings.size() > count) {
         const Binding &b = m_bindings.back();
-        if (b.shadowed < 0)
+        if (b.prefix.empty())
+            m_defaultBinding = b.shadowed;
+        else if (b.shadowed < 0)
             m_inScope.erase(b.prefix);
         else
             m_inScope[b.prefix] = b.shadowed;
@@ -502,6 +514,11 @@ void XmlScanner::unbindTo(size_t count) {
 }
 
 unsigned XmlScanner::resolve(std::string_view prefix, bool forAttribute) const {
+    if (prefix.empty()) {
+        if (m_defaultBinding >= 0)
+            return m_bindings[static_cast<size_t>(m_defaultBinding)].nsClass;
+        return forAttribute ? 0u : m_noNamespace;
+    }
     if (prefix == "xml")
         return m_classifier("http://www.w3.org/XML/1998/namespace");
     const auto it = m_inScope.find(prefix);

@@ -64,6 +64,14 @@ public:
     std::string_view text() const { return m_text; }
     /// False when the text holds references that appendDecoded replaces.
     bool textIsPlain() const { return m_textPlain; }
+    /// Keeps the current text readable through pinnedText() after next() moves on, until
+    /// unpinText(); the scanner copies it only if its buffer has to drop it.
+    void pinText() {
+        m_pinned = m_text;
+        m_pinCopied = false;
+    }
+    std::string_view pinnedText() const { return m_pinned; }
+    void unpinText() { m_pinned = {}; }
 
     /// Appends the value with references replaced (and, for attributes, white space
     /// normalised); throws on an unknown or malformed reference.
@@ -133,11 +141,15 @@ private:
     std::string m_names;            // of the open elements, one after the other
     std::deque<Binding> m_bindings; // their prefixes stay where they are: the map's keys
     std::unordered_map<std::string_view, int> m_inScope; // prefix -> its innermost binding
+    int m_defaultBinding = -1; // of the empty prefix, kept out of the map: most elements use it
     std::vector<Attribute> m_attributes;
     std::string_view m_local;
     unsigned m_elementClass = 0;
     std::string_view m_text;
     bool m_textPlain = true;
+    std::string_view m_pinned;
+    std::string m_pinCopy;
+    bool m_pinCopied = false;
     bool m_pendingEnd = false;
     bool m_rootSeen = false;
 };
