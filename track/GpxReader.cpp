@@ -20,6 +20,16 @@ QString text(std::string_view v) {
     return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
 }
 
+// Names are short and mostly differ in their first byte: cheaper than a call of memcmp.
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // Walks the document once, following the transformation's tree from element to element.
 class Reader {
 public:
@@ -142,7 +152,7 @@ int Reader::matchChild(int parent) {
     const unsigned nsClass = m_s.elementClass();
     for (int c : m_nodes[static_cast<size_t>(parent)].children) {
         const Node &n = m_nodes[static_cast<size_t>(c)];
-        if (n.local != local || (n.nsMask != 0 && !(n.nsMask & nsClass)))
+        if (!sameName(n.local, local) || (n.nsMask != 0 && !(n.nsMask & nsClass)))
             continue;
         if (n.firstOnly && ++m_counters[static_cast<size_t>(c)] > 1)
             continue;
@@ -183,7 +193,7 @@ void Reader::start() {
 void Reader::readAttributes(const Node &n) {
     for (const GpxTransform::AttributeRule &rule : n.attributes)
         for (const XmlScanner::Attribute &a : m_s.attributes()) {
-            if (a.local != rule.local || (rule.nsMask != 0 && !(rule.nsMask & a.nsClass)))
+            if (!sameName(a.local, rule.local) || (rule.nsMask != 0 && !(rule.nsMask & a.nsClass)))
                 continue;
             if (a.plain) {
                 set(rule.target, a.raw);

@@ -297,10 +297,13 @@ XmlScanner::Token XmlScanner::nextToken() {
             return Token::EndOfDocument;
         }
         if (*m_p != '<') {
-            const char *lt = static_cast<const char *>(std::memchr(m_p, '<', m_end - m_p));
-            if (!lt)
+            // Most texts are a few bytes: one pass finds their end and any reference.
+            const char *stop = m_p;
+            bool plain = true;
+            for (; stop < m_end && *stop != '<'; ++stop)
+                plain &= *stop != '&';
+            if (stop == m_end)
                 needMore();
-            const char *stop = lt ? lt : m_end;
             m_text = std::string_view(m_p, static_cast<size_t>(stop - m_p));
             if (m_open.empty()) {
                 for (const char *c = m_p; c < stop; ++c)
@@ -310,7 +313,7 @@ XmlScanner::Token XmlScanner::nextToken() {
                 continue;
             }
             m_p = stop;
-            m_textPlain = std::memchr(m_text.data(), '&', m_text.size()) == nullptr;
+            m_textPlain = plain;
             return Token::Text;
         }
         if (m_end - m_p < 2) {
@@ -450,18 +453,21 @@ const char *XmlScanner::parseAttributes(const char *p) {
         if (*p != '"' && *p != '\'')
             fail(p, QStringLiteral("attribute value without quotes"));
         const char quote = *p++;
-        const char *close = static_cast<const char *>(std::memchr(p, quote, m_end - p));
-        if (!close) {
+        // One pass over the value (most are short) to its quote, noting what needs decoding.
+        const char *close = p;
+        for (; close < m_end && *close != quote; ++close)
+            if (isSpecial(*close)) {
+                if (*close == '<' && std::memchr(close, quote, m_end - close))
+                    fail(close, QStringLiteral("'<' in an attribute value"));
+                if (*close == '<')
+                    break; // the value does not end: that is the error
+                a.plain = false;
+            }
+        if (close >= m_end || *close != quote) {
             needMore();
             fail(m_end, QStringLiteral("unexpected end of the document in an attribute"));
         }
         a.raw = std::string_view(p, static_cast<size_t>(close - p));
-        for (const char *c = p; c < close; ++c)
-            if (isSpecial(*c)) {
-                if (*c == '<')
-                    fail(c, QStringLiteral("'<' in an attribute value"));
-                a.plain = false;
-            }
         m_attributes.push_back(a);
         p = close + 1;
     }
