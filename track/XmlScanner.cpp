@@ -279,7 +279,8 @@ void XmlScanner::pushOpen(std::string_view name) {
 }
 
 void XmlScanner::popOpen() {
-    unbindTo(m_open.back().bindings);
+    if (m_bindings.size() > m_open.back().bindings)
+        unbindTo(m_open.back().bindings);
     m_names.resize(m_open.back().nameStart);
     m_open.pop_back();
 }
@@ -390,30 +391,37 @@ XmlScanner::Token XmlScanner::startTag() {
     if (m_open.empty() && m_rootSeen)
         fail(m_p, QStringLiteral("more than one root element"));
     const char *p = name;
-    while (p < m_end && !isNameEnd(*p))
-        ++p;
+    const char *colon = nullptr;
+    p = scanName(p, colon);
     const std::string_view qname(name, static_cast<size_t>(p - name));
     p = parseAttributes(p);
     pushOpen(qname);
     m_rootSeen = true;
-    declareNamespaces();
-    const size_t colon = qname.find(':');
-    m_local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+    if (m_declares)
+        declareNamespaces();
+    m_local = colon ? qname.substr(static_cast<size_t>(colon - name) + 1) : qname;
     m_elementClass = resolve(
-        colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon), false);
-    for (Attribute &a : m_attributes) {
-        const size_t c = a.name.find(':');
-        a.local = c == std::string_view::npos ? a.name : a.name.substr(c + 1);
-        a.nsClass =
-            c == std::string_view::npos ? m_noNamespace : resolve(a.name.substr(0, c), true);
-    }
+        colon ? qname.substr(0, static_cast<size_t>(colon - name)) : std::string_view(), false);
+    for (Attribute &a : m_attributes)
+        a.nsClass = a.local.size() == a.name.size()
+                        ? m_noNamespace
+                        : resolve(a.name.substr(0, a.name.size() - a.local.size() - 1), true);
     m_p = p;
     return Token::StartElement;
+}
+
+// Gives the end of the name that starts at p, and where its first colon is (or null).
+const char *XmlScanner::scanName(const char *p, const char *&colon) const {
+    for (; p < m_end && !isNameEnd(*p); ++p)
+        if (*p == ':' && !colon)
+            colon = p;
+    return p;
 }
 
 // Reads the attributes up to the end of the tag; gives the position after it.
 const char *XmlScanner::parseAttributes(const char *p) {
     m_attributes.clear();
+    m_declares = false;
     for (;;) {
         const char *before = p;
         while (p < m_end && isSpace(*p))
@@ -435,10 +443,12 @@ const char *XmlScanner::parseAttributes(const char *p) {
         if (p == before || !startsName(*p))
             fail(p, QStringLiteral("malformed attribute"));
         const char *name = p;
-        while (p < m_end && !isNameEnd(*p))
-            ++p;
+        const char *colon = nullptr;
+        p = scanName(p, colon);
         Attribute a;
         a.name = std::string_view(name, static_cast<size_t>(p - name));
+        a.local = colon ? a.name.substr(static_cast<size_t>(colon - name) + 1) : a.name;
+        m_declares |= a.name.size() >= 5 && std::memcmp(name, "xmlns", 5) == 0;
         while (p < m_end && isSpace(*p))
             ++p;
         if (p < m_end && *p != '=')
@@ -536,9 +546,8 @@ unsigned XmlScanner::resolve(std::string_view prefix, bool forAttribute) const {
 
 XmlScanner::Token XmlScanner::endTag() {
     const char *name = m_p + 2;
-    const char *p = name;
-    while (p < m_end && !isNameEnd(*p))
-        ++p;
+    const char *colon = nullptr;
+    const char *p = scanName(name, colon);
     const std::string_view qname(name, static_cast<size_t>(p - name));
     while (p < m_end && isSpace(*p))
         ++p;
@@ -553,8 +562,7 @@ XmlScanner::Token XmlScanner::endTag() {
     if (openName(m_open.back()) != qname)
         fail(m_p, QStringLiteral("end tag </%1> does not match <%2>")
                       .arg(quoted(qname), quoted(openName(m_open.back()))));
-    const size_t colon = qname.find(':');
-    m_local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+    m_local = colon ? qname.substr(static_cast<size_t>(colon - name) + 1) : qname;
     popOpen();
     m_p = p + 1;
     return Token::EndElement;

@@ -115,6 +115,7 @@ private:
     Token startTag();
     Token endTag();
     bool skipMarkup(); // comment, PI, DOCTYPE; false when it was CDATA
+    const char *scanName(const char *p, const char *&colon) const;
     const char *parseAttributes(const char *p);
     void declareNamespaces();
     void bind(std::string_view prefix, unsigned nsClass);
@@ -150,6 +151,7 @@ private:
     std::string_view m_pinned;
     std::string m_pinCopy;
     bool m_pinCopied = false;
+    bool m_declares = false; ///< an attribute of the current tag may declare a namespace
     bool m_pendingEnd = false;
     bool m_rootSeen = false;
 };
