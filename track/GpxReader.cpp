@@ -246,8 +246,7 @@ void Reader::set(Target target, std::string_view value) {
     if (record < 0 || !set)
         return;
     const int field = m_fields[rs][static_cast<size_t>(target.field)];
-    if (!set->hasValue(record, field))
-        set->setValueUtf8(record, field, value);
+    set->setValueUtf8IfEmpty(record, field, value);
 }
 
 XmlScanner::NamespaceClassifier classifierOf(const GpxTransform &transform) {

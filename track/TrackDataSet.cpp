@@ -345,7 +345,7 @@ TrackDataSet::Cell TrackDataSet::store(std::string_view utf8, int field) {
         utf8 = std::string_view(repaired.constData(), static_cast<size_t>(repaired.size()));
     }
     const int limit = m_fields[field].size;
-    if (limit > 0)
+    if (limit > 0 && utf8.size() > static_cast<size_t>(limit))
         utf8 = cutUtf8ToUnits(utf8, limit);
     if (utf8.empty())
         return 0;
@@ -402,6 +402,16 @@ void TrackDataSet::setValueUtf8(int storedRecord, int field, std::string_view ut
         return;
     m_rows[static_cast<size_t>(storedRecord) * m_columnCount + m_column[field]] =
         store(utf8, field);
+}
+
+void TrackDataSet::setValueUtf8IfEmpty(int storedRecord, int field, std::string_view utf8) {
+    if (storedRecord < 0 || storedRecord >= storedRecordCount() || field < 0 ||
+        field >= m_fields.size() || m_column[field] < 0 ||
+        m_fields[field].kind == FieldKind::DataSet)
+        return;
+    Cell &at = m_rows[static_cast<size_t>(storedRecord) * m_columnCount + m_column[field]];
+    if (!at)
+        at = store(utf8, field);
 }
 
 bool TrackDataSet::hasValue(int storedRecord, int field) const {

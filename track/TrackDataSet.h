@@ -128,6 +128,8 @@ public:
     /// Sets one value of a stored record (position as given by appendEmptyRecord), cut to the
     /// field's size. Invalid UTF-8 is replaced.
     void setValueUtf8(int storedRecord, int field, std::string_view utf8);
+    /// The same, only while the field holds no value: a reader keeps the first it meets.
+    void setValueUtf8IfEmpty(int storedRecord, int field, std::string_view utf8);
     /// True when the stored record's field holds a non-empty value.
     bool hasValue(int storedRecord, int field) const;
     /// All records stored, of every master record.

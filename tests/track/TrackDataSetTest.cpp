@@ -161,6 +161,26 @@ TEST(TrackDataSetValues, KeepEveryLengthWholeBesideTheirNeighbours) {
     EXPECT_EQ(QByteArray(copy.rawValue(7, 0)), text(70000, 'x'));
 }
 
+// A reader keeps the first value it meets of a field; an empty one leaves room for the next.
+TEST(TrackDataSetValues, SetIfEmptyKeepsTheFirstValueThatIsNotEmpty) {
+    TrackDataSet set;
+    set.setFields({{QStringLiteral("a"), 3}, {QStringLiteral("b"), 0}});
+    set.appendEmptyRecord();
+    set.appendEmptyRecord();
+    set.setValueUtf8IfEmpty(0, 0, "");
+    set.setValueUtf8IfEmpty(0, 0, "first");
+    set.setValueUtf8IfEmpty(0, 0, "second");
+    set.setValueUtf8IfEmpty(1, 1, "b1");
+    set.setValueUtf8IfEmpty(1, 1, "b2");
+    set.setValueUtf8IfEmpty(2, 0, "no such record");
+    set.setValueUtf8IfEmpty(0, 2, "no such field");
+    EXPECT_EQ(set.value(0, 0), QStringLiteral("fir"));
+    EXPECT_FALSE(set.hasValue(0, 1));
+    EXPECT_FALSE(set.hasValue(1, 0));
+    EXPECT_EQ(set.value(1, 1), QStringLiteral("b1"));
+    EXPECT_EQ(set.recordCount(), 2);
+}
+
 TEST(TrackDataSetValues, CalculatedFieldsStoreNothingAndShowTheirHandlersText) {
     TrackDataSet set;
     set.setFields({{QStringLiteral("time"), 20},
