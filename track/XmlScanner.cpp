@@ -58,6 +58,14 @@ bool startsName(char c) {
     return u >= 0x80 || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':';
 }
 
+// Gives the end of the name that starts at p, and where its first colon is (or null).
+inline const char *scanName(const char *p, const char *end, const char *&colon) {
+    for (; p < end && !isNameEnd(*p); ++p)
+        if (*p == ':' && !colon)
+            colon = p;
+    return p;
+}
+
 const char *find(const char *p, const char *end, const char *what) {
     const void *hit = memmem(p, static_cast<size_t>(end - p), what, std::strlen(what));
     return static_cast<const char *>(hit);
@@ -392,7 +400,7 @@ XmlScanner::Token XmlScanner::startTag() {
         fail(m_p, QStringLiteral("more than one root element"));
     const char *p = name;
     const char *colon = nullptr;
-    p = scanName(p, colon);
+    p = scanName(p, m_end, colon);
     const std::string_view qname(name, static_cast<size_t>(p - name));
     p = parseAttributes(p);
     pushOpen(qname);
@@ -408,14 +416,6 @@ XmlScanner::Token XmlScanner::startTag() {
                         : resolve(a.name.substr(0, a.name.size() - a.local.size() - 1), true);
     m_p = p;
     return Token::StartElement;
-}
-
-// Gives the end of the name that starts at p, and where its first colon is (or null).
-const char *XmlScanner::scanName(const char *p, const char *&colon) const {
-    for (; p < m_end && !isNameEnd(*p); ++p)
-        if (*p == ':' && !colon)
-            colon = p;
-    return p;
 }
 
 // Reads the attributes up to the end of the tag; gives the position after it.
@@ -444,7 +444,7 @@ const char *XmlScanner::parseAttributes(const char *p) {
             fail(p, QStringLiteral("malformed attribute"));
         const char *name = p;
         const char *colon = nullptr;
-        p = scanName(p, colon);
+        p = scanName(p, m_end, colon);
         Attribute a;
         a.name = std::string_view(name, static_cast<size_t>(p - name));
         a.local = colon ? a.name.substr(static_cast<size_t>(colon - name) + 1) : a.name;
@@ -547,7 +547,7 @@ unsigned XmlScanner::resolve(std::string_view prefix, bool forAttribute) const {
 XmlScanner::Token XmlScanner::endTag() {
     const char *name = m_p + 2;
     const char *colon = nullptr;
-    const char *p = scanName(name, colon);
+    const char *p = scanName(name, m_end, colon);
     const std::string_view qname(name, static_cast<size_t>(p - name));
     while (p < m_end && isSpace(*p))
         ++p;

@@ -115,7 +115,6 @@ private:
     Token startTag();
     Token endTag();
     bool skipMarkup(); // comment, PI, DOCTYPE; false when it was CDATA
-    const char *scanName(const char *p, const char *&colon) const;
     const char *parseAttributes(const char *p);
     void declareNamespaces();
     void bind(std::string_view prefix, unsigned nsClass);
