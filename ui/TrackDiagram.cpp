@@ -239,12 +239,14 @@ void TFMain::CrearNodoPunto(TColor color, const QPoint &point, int number, TDate
     const int w = seAnchoLinea->value();
     auto *node = sgTrack->create<TTrackNode>();
     node->setOption(diagram::DiagramOption::Selectable, false);
-    node->setBrushColor(toQColor(color));
-    node->setPenStyle(Qt::NoPen);
+    diagram::DiagramLook look = node->look();
+    look.brushColor = toQColor(color).rgba();
+    look.penStyle = Qt::NoPen;
+    look.brushStyle = FTipoRuta & trPuntos ? Qt::SolidPattern : Qt::NoBrush;
+    node->setLook(look);
     node->setBounds(point.x() - w, point.y() - w, 2 * w, 2 * w);
     node->setTag(number);
     pList->append(node); // created in front of all others already
-    node->setBrushStyle(FTipoRuta & trPuntos ? Qt::SolidPattern : Qt::NoBrush);
     // The node shows the given values from where they live: the coordinates and times in the
     // point records, its centre on the track line, the statistics run up from the build's
     // points, which keep the elevation and the speed.
