@@ -269,6 +269,17 @@ void DiagramModel::setBrushStyle(quint32 id, Qt::BrushStyle style) {
         styleChanged(id);
 }
 
+// Told before and after: the repaint covers the object as it was and as it is.
+void DiagramModel::setLook(quint32 id, const DiagramLook &look) {
+    if (m_looks[m_records[id].look] == look)
+        return;
+    styleChanged(id);
+    if (m_looks.full())
+        renumberLooks();
+    m_records[id].look = m_looks.positionOf(look);
+    styleChanged(id);
+}
+
 void DiagramModel::setBox(quint32 id, DiagramBox box) {
     box.w = std::max(box.w, m_minNodeSize);
     box.h = std::max(box.h, m_minNodeSize);

@@ -94,6 +94,7 @@ public:
     void setPenStyle(quint32 id, Qt::PenStyle style);
     void setBrushColor(quint32 id, QRgb color);
     void setBrushStyle(quint32 id, Qt::BrushStyle style);
+    void setLook(quint32 id, const DiagramLook &look);
     void setBox(quint32 id, DiagramBox box);
     void bringToFront(quint32 id);
     void pointsChanged(quint32 linkId);

@@ -81,6 +81,13 @@ void DiagramObject::setBrushStyle(Qt::BrushStyle style) {
     model()->setBrushStyle(m_id, style);
 }
 
+const DiagramLook &DiagramObject::look() const {
+    return model()->look(m_id);
+}
+void DiagramObject::setLook(const DiagramLook &look) {
+    model()->setLook(m_id, look);
+}
+
 void DiagramObject::bringToFront() {
     model()->bringToFront(m_id);
 }

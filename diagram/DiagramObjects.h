@@ -71,6 +71,11 @@ public:
     Qt::BrushStyle brushStyle() const;
     void setBrushStyle(Qt::BrushStyle style);
 
+    /// The pen and the brush at once, as the five setters above would leave them: for many
+    /// objects given the same look.
+    const DiagramLook &look() const;
+    void setLook(const DiagramLook &look);
+
     /// Puts the object in front of all others (last in Diagram::object()).
     void bringToFront();
 

@@ -57,6 +57,13 @@ void RouteStatistics::start(double firstElevation) {
 
 PointStatistics RouteStatistics::add(double latitude, double longitude, double elevation,
                                      TDateTime time) {
+    const double metres =
+        m_count > 0 ? CalcularDistancia(m_longitude, m_latitude, longitude, latitude) : 0;
+    setPosition(latitude, longitude);
+    return addAfter(metres, elevation, time);
+}
+
+PointStatistics RouteStatistics::addAfter(double metres, double elevation, TDateTime time) {
     const TDateTime previousTime = m_count == 0 ? time : m_time;
     m_time = time;
     const double previousElevation = m_elevation;
@@ -73,11 +80,9 @@ PointStatistics RouteStatistics::add(double latitude, double longitude, double e
     double previousSpeed = 0;
     if (m_count > 0) {
         previousDistance = p.distance;
-        p.distance += CalcularDistancia(m_longitude, m_latitude, longitude, latitude);
+        p.distance += metres;
         previousSpeed = m_last.speed;
     }
-    m_latitude = latitude;
-    m_longitude = longitude;
 
     const long long seconds = segundosEntre(previousTime, time);
     p.rawSpeed = 0;

@@ -47,6 +47,14 @@ public:
     /// Starts a track whose first point lies at this elevation, so that it climbs nothing.
     void start(double firstElevation);
     PointStatistics add(double latitude, double longitude, double elevation, TDateTime time);
+    /// As add(), for a point `metres` (CalcularDistancia) from the previous one, worked out
+    /// beforehand. The point's position is not kept: an add() after it needs setPosition().
+    PointStatistics addAfter(double metres, double elevation, TDateTime time);
+    /// Where the last point lies, for an add() after addAfter().
+    void setPosition(double latitude, double longitude) {
+        m_latitude = latitude;
+        m_longitude = longitude;
+    }
 
     int count() const { return m_count; }
     double maxElevation() const { return m_maxElevation; } ///< never below 0

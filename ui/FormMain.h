@@ -205,10 +205,10 @@ public:
 
     // Track diagram
     void CrearGraficoRuta();
-    void CrearNodoPunto(TColor color, const QPoint &point, int number, double latitud,
-                        double longitud, TDateTime fechaHoraIni, TDateTime fechaHora,
-                        double elevacion, double distancia, double ascAcumulado,
-                        double descAcumulado, double velocidad);
+    // The node's coordinates are read from the point records.
+    void CrearNodoPunto(TColor color, const QPoint &point, int number, TDateTime fechaHoraIni,
+                        TDateTime fechaHora, double elevacion, double distancia,
+                        double ascAcumulado, double descAcumulado, double velocidad);
     void AnadirNodoOrigen();
     void RepintarRuta(int Ancho, int ColorLinea, int ColorFondo);
     void CambiarColorFondo(TColor color);

@@ -30,7 +30,7 @@ PointValuesReader::PointValuesReader(const track::TrackDataSet &points, Columns 
     const int count = points.recordCount();
     m_blocks.resize(std::size_t((std::max(0, count) + RecordsPerBlock - 1) / RecordsPerBlock));
     for (Block &block : m_blocks)
-        block.values = static_cast<double *>(platform::resizeGrowableBlock(nullptr, 0, BlockBytes));
+        block.values = static_cast<Values *>(platform::resizeGrowableBlock(nullptr, 0, BlockBytes));
     const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     const int partCount = std::clamp(count / RecordsPerThread, 1, threads);
     std::vector<Part> parts(static_cast<std::size_t>(partCount));
@@ -68,9 +68,18 @@ PointValuesReader::PointValuesReader(const track::TrackDataSet &points, Columns 
 
 void PointValuesReader::read(Part &part) {
     try {
+        const auto degrees = [this](int record, int column) {
+            return track::leerDecimal(m_points.valueView(record, column));
+        };
+        // The part's first distance is from the last point of the part before.
+        double previousLatitude = 0, previousLongitude = 0;
+        if (part.first > 0 && part.first < part.end) {
+            previousLatitude = degrees(part.first - 1, m_columns.lat);
+            previousLongitude = degrees(part.first - 1, m_columns.lon);
+        }
         for (int record = part.first; record < part.end; ++record) {
-            const double latitude = track::leerDecimal(m_points.valueView(record, m_columns.lat));
-            const double longitude = track::leerDecimal(m_points.valueView(record, m_columns.lon));
+            const double latitude = degrees(record, m_columns.lat);
+            const double longitude = degrees(record, m_columns.lon);
             if (!track::latitudValida(latitude) || !track::longitudValida(longitude)) {
                 part.complete = false;
                 return;
@@ -86,10 +95,15 @@ void PointValuesReader::read(Part &part) {
                 part.minLongitude = std::min(part.minLongitude, x);
                 part.maxLongitude = std::max(part.maxLongitude, x);
             }
-            double *values = at(record);
-            values[0] = latitude;
-            values[1] = longitude;
-            values[2] = XMLToFechaHora(m_points.valueView(record, m_columns.time), m_zoneOffset);
+            Values &values = at(record);
+            values.metres = record == 0 ? 0
+                                        : CalcularDistancia(previousLongitude, previousLatitude,
+                                                            longitude, latitude);
+            values.time = XMLToFechaHora(m_points.valueView(record, m_columns.time), m_zoneOffset);
+            values.scaledLatitude = y;
+            values.scaledLongitude = x;
+            previousLatitude = latitude;
+            previousLongitude = longitude;
         }
     } catch (...) {
         part.complete = false;

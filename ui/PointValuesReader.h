@@ -10,9 +10,10 @@ namespace track {
 class TrackDataSet;
 }
 
-/// The coordinates and times of every point record, read side by side on several threads for
-/// a track of many points. A record whose coordinates are not numbers on the globe stops the
-/// reading: `complete` is then false and the caller reads the records in order to report it.
+/// The scaled coordinates, the times and the distances between neighbours of every point
+/// record, read side by side on several threads for a track of many points. A record whose
+/// coordinates are not numbers on the globe stops the reading: `complete` is then false and the
+/// caller reads the records in order to report it.
 class PointValuesReader {
 public:
     struct Columns {
@@ -24,9 +25,11 @@ public:
     bool complete() const { return m_complete; }
     /// The bounds of the scaled coordinates of all the points.
     const track::RouteBounds &bounds() const { return m_bounds; }
-    double latitude(int record) const { return at(record)[0]; }
-    double longitude(int record) const { return at(record)[1]; }
-    TDateTime time(int record) const { return at(record)[2]; }
+    int scaledLatitude(int record) const { return at(record).scaledLatitude; }
+    int scaledLongitude(int record) const { return at(record).scaledLongitude; }
+    TDateTime time(int record) const { return at(record).time; }
+    /// Metres from the record before (CalcularDistancia); 0 for the first.
+    double metres(int record) const { return at(record).metres; }
     /// Gives back the memory of the records before `record`, which are not read again: a
     /// walk over the points keeps no more than the points ahead of it.
     void forgetBefore(int record);
@@ -35,19 +38,24 @@ private:
     struct Part;
     void read(Part &part);
 
+    struct Values {
+        double metres;
+        TDateTime time;
+        int scaledLatitude, scaledLongitude;
+    };
     // The values in blocks of whole huge pages, each given back once walked past.
     static constexpr std::size_t BlockBytes = std::size_t(2) << 20;
-    static constexpr int RecordsPerBlock = int(BlockBytes / (3 * sizeof(double)));
+    static constexpr int RecordsPerBlock = int(BlockBytes / sizeof(Values));
     struct Block {
-        double *values = nullptr;
+        Values *values = nullptr;
         ~Block();
         Block() = default;
         Block(Block &&other) noexcept : values(other.values) { other.values = nullptr; }
         Block &operator=(Block &&) = delete;
     };
-    double *at(int record) const {
-        return m_blocks[std::size_t(record / RecordsPerBlock)].values +
-               3 * std::size_t(record % RecordsPerBlock);
+    Values &at(int record) const {
+        return m_blocks[std::size_t(record / RecordsPerBlock)]
+            .values[std::size_t(record % RecordsPerBlock)];
     }
 
     const track::TrackDataSet &m_points;

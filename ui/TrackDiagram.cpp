@@ -191,16 +191,15 @@ void TFMain::CrearGraficoRuta() {
             built.startPoint(stats, elevations);
             const TDateTime time = values.time(points.recNo());
             const double elevation = elevations.next(eleText(points.recNo()));
-            const double latitude = values.latitude(points.recNo());
-            const double longitude = values.longitude(points.recNo());
+            const double metres = values.metres(points.recNo());
+            const QPoint at(bounds.x(values.scaledLongitude(points.recNo())),
+                            bounds.y(values.scaledLatitude(points.recNo())));
             values.forgetBefore(points.recNo());
-            const track::PointStatistics p = stats.add(latitude, longitude, elevation, time);
-            const QPoint at(bounds.x(track::escalarCoordenada(longitude)),
-                            bounds.y(track::escalarCoordenada(latitude)));
+            const track::PointStatistics p = stats.addAfter(metres, elevation, time);
             liRuta->addPoint(at);
             liRuta->setVisible(lines);
-            CrearNodoPunto(nodeColor, at, stats.count(), latitude, longitude, startTime, time,
-                           elevation, std::trunc(p.distance), p.ascent, p.descent, p.speed);
+            CrearNodoPunto(nodeColor, at, stats.count(), startTime, time, elevation,
+                           std::trunc(p.distance), p.ascent, p.descent, p.speed);
             points.next();
             progress.step();
         }
@@ -234,24 +233,23 @@ void TFMain::CrearGraficoRuta() {
     action(QStringLiteral("ActionCentrar"))->trigger();
 }
 
-void TFMain::CrearNodoPunto(TColor color, const QPoint &point, int number, double latitud,
-                            double longitud, TDateTime fechaHoraIni, TDateTime fechaHora,
-                            double elevacion, double distancia, double ascAcumulado,
-                            double descAcumulado, double velocidad) {
+void TFMain::CrearNodoPunto(TColor color, const QPoint &point, int number, TDateTime fechaHoraIni,
+                            TDateTime fechaHora, double elevacion, double distancia,
+                            double ascAcumulado, double descAcumulado, double velocidad) {
     const int w = seAnchoLinea->value();
     auto *node = sgTrack->create<TTrackNode>();
     node->setOption(diagram::DiagramOption::Selectable, false);
-    node->setBrushColor(toQColor(color));
-    node->setPenStyle(Qt::NoPen);
+    diagram::DiagramLook look = node->look();
+    look.brushColor = toQColor(color).rgba();
+    look.penStyle = Qt::NoPen;
+    look.brushStyle = FTipoRuta & trPuntos ? Qt::SolidPattern : Qt::NoBrush;
+    node->setLook(look);
     node->setBounds(point.x() - w, point.y() - w, 2 * w, 2 * w);
     node->setTag(number);
     pList->append(node); // created in front of all others already
-    node->setBrushStyle(FTipoRuta & trPuntos ? Qt::SolidPattern : Qt::NoBrush);
     // The node shows the given values from where they live: the coordinates and times in the
     // point records, its centre on the track line, the statistics run up from the build's
     // points, which keep the elevation and the speed.
-    Q_UNUSED(latitud);
-    Q_UNUSED(longitud);
     Q_UNUSED(fechaHoraIni);
     Q_UNUSED(fechaHora);
     Q_UNUSED(distancia);

@@ -21,8 +21,13 @@ TrackBuildPoints::TrackBuildPoints(const track::TrackDataSet &records, Columns c
 
 void TrackBuildPoints::startPoint(const track::RouteStatistics &stats,
                                   const track::ElevationFill &fill) {
-    if (size() % Stride == 0 && m_checkpoints.size() == std::size_t(size() / Stride))
-        m_checkpoints.push_back({stats, fill});
+    if (size() % Stride != 0 || m_checkpoints.size() != std::size_t(size() / Stride))
+        return;
+    m_checkpoints.push_back({stats, fill});
+    // A build that runs its statistics by distances keeps no position: the run from this
+    // checkpoint goes on from the point before.
+    if (size() > 0)
+        m_checkpoints.back().stats.setPosition(latitude(size() - 1), longitude(size() - 1));
 }
 
 bool TrackBuildPoints::isBuildOf(const track::TrackDataSet &records) const {

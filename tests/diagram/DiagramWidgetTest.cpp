@@ -291,6 +291,37 @@ TEST_F(DiagramWidget, LooksStayRightAfterMoreChangesThanTheTableOfLooksHolds) {
     EXPECT_EQ(changing->brushColor(), QColor(Qt::magenta));
 }
 
+// A look given at once draws as the five setters draw it, and it goes through the table of
+// looks as they do: many looks given one after the other leave the others' looks alone.
+TEST_F(DiagramWidget, ALookGivenAtOnceDrawsAsItsSettersDo) {
+    EllipticNode *bySetters = node<EllipticNode>(20, 20, 40, 40, Qt::red);
+    bySetters->setPenStyle(Qt::SolidLine);
+    bySetters->setPenColor(Qt::black);
+    bySetters->setPenWidth(9);
+    bySetters->setBrushStyle(Qt::Dense4Pattern);
+    EllipticNode *atOnce = node<EllipticNode>(220, 20, 40, 40);
+    for (int i = 0; i < 70000; ++i) {
+        diagram::DiagramLook look;
+        look.brushColor = 0xff000000u | quint32(i);
+        atOnce->setLook(look);
+    }
+    atOnce->setLook(bySetters->look());
+    EXPECT_EQ(atOnce->penWidth(), 9);
+    EXPECT_EQ(atOnce->brushColor(), QColor(Qt::red));
+    EXPECT_EQ(bySetters->brushStyle(), Qt::Dense4Pattern);
+    const QImage p = picture();
+    EXPECT_EQ(p.copy(10, 10, 60, 60), p.copy(210, 10, 60, 60));
+    EXPECT_EQ(p.pixelColor(21, 40), QColor(Qt::black)) << "the wide outline";
+
+    diagram::DiagramLook magenta = bySetters->look();
+    magenta.brushColor = QColor(Qt::magenta).rgba();
+    magenta.brushStyle = Qt::SolidPattern;
+    atOnce->setLook(magenta); // a look not in the table
+    const QImage q = picture();
+    EXPECT_EQ(q.pixelColor(240, 40), QColor(Qt::magenta));
+    EXPECT_EQ(q.pixelColor(40, 40), p.pixelColor(40, 40));
+}
+
 // Small changes repaint only their area; the result must equal a full repaint.
 TEST_F(DiagramWidget, AreaRepaintMatchesAFullRepaint) {
     DiagramLink *line = d.create<DiagramLink>();

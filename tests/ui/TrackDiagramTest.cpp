@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/FormatSettings.h"
 #include "track/FormData.h"
+#include "track/RouteStatistics.h"
 #include "ui/NumberPattern.h"
 #include "ui/PrintArea.h"
 #include "ui/TrackNode.h"
@@ -23,6 +24,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,24 @@ TEST_F(TrackDiagramTest, LongTrackReadsAsOneWalk) {
     // The same step and time between points early and late: the same speed.
     EXPECT_NEAR(node(count - 100)->VelocidadInstant(), node(100)->VelocidadInstant(), 1e-6);
     EXPECT_GT(node(100)->VelocidadInstant(), 0);
+    // A part's first point lies as far from the last point of the part before as any other
+    // from its neighbour: every point's speed and distance, and the total, are those of one
+    // run over the points in order.
+    track::RouteStatistics inOrder;
+    inOrder.start(100);
+    int mismatches = 0;
+    for (int i = 0; i < count; ++i) {
+        const track::PointStatistics p =
+            inOrder.add(track::leerDecimal(texts[3 * i]), track::leerDecimal(texts[3 * i + 1]), 100,
+                        node(i)->FechaHora());
+        if (node(i)->VelocidadInstant() != p.speed ||
+            node(i)->Distancia() != std::trunc(p.distance)) {
+            ADD_FAILURE() << "point " << i;
+            if (++mismatches == 5)
+                break;
+        }
+    }
+    EXPECT_EQ(w.DistanciaTotal, static_cast<int>(std::trunc(inOrder.last().distance)));
 
     const struct {
         std::vector<std::pair<int, const char *>> bad;
