@@ -34,6 +34,7 @@ class QTimer;
 class QUrl;
 class QToolButton;
 class QWidget;
+class DiagramFitKeeper;
 class ProfileChart;
 class TTrackNode;
 class TWebThread;
@@ -401,6 +402,7 @@ private:
     void installDropTarget();
     void fitInfoPanel(const QStringList &lines);
     void placeInfoPanel(const QStringList &lines);
+    void centreInfoPanel();
     void refitInfoPanel();
     void loadLanguage(const QString &fileName);
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -411,6 +413,7 @@ private:
     std::shared_ptr<platform::CacheFolderClaim> m_cacheClaim; // DirCache() is ours while held
     std::unique_ptr<platform::WindowPlacement> m_placement;
     std::unique_ptr<widgets::QtTranslation> m_qtTexts; ///< Qt's own texts, in our language
+    DiagramFitKeeper *m_trackFit = nullptr; ///< keeps sgTrack fitted through resizes
     bool m_closing = false;
     bool m_settingsSaved = true; // the close question's write succeeded
     bool m_shownOnce = false;
