@@ -118,6 +118,10 @@ void TFMain::buildConversionPage() {
         QStringLiteral("QPlainTextEdit { color: lime; background-color: black; }"));
     mmOutput->setPlainText(QString::fromLatin1(kCommandPlaceholder));
     layout->addWidget(mmOutput, 1);
+    // Developer buttons of the form that nothing shows; the translator's template has them.
+    for (const char *name : {"Button6", "Button7"})
+        make<QPushButton>(QString::fromLatin1(name), QStringLiteral("test"), pnlConvertRuta)
+            ->setVisible(false);
 
     connect(_edtFileName, &QLineEdit::textChanged, this, [this] { _edtFileNameChange(); });
     // A choice or a typed text of the user's; texts set by code (the language file, the

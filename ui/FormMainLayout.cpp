@@ -445,6 +445,11 @@ void TFMain::buildDataPage() {
                        "Espere un momento, por favor...\n"));
     mmCuadroMensajes->setVisible(false);
     layout->addWidget(mmCuadroMensajes);
+    // Developer buttons of the form that nothing shows; the translator's template has them.
+    for (const auto &[name, caption] :
+         {std::pair{"Button1", "Grabar Track"}, {"Button2", "Grabat puntos"}})
+        make<QPushButton>(QString::fromLatin1(name), QString::fromLatin1(caption), tsDatosRuta)
+            ->setVisible(false);
 }
 
 void TFMain::buildDiagramPage() {
