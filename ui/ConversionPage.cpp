@@ -8,6 +8,7 @@
 #include "services/ConversionFormats.h"
 #include "ui/FormMainMake_p.h"
 #include "ui/MainConversionHost.h"
+#include "ui/MessageTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -147,7 +148,16 @@ void TFMain::CargarFormatosConversion() {
     _cbSalida->setEditText(prompt);
     *ConvertList << formats.convertList;
     if (formats.filterAssigned) {
-        oDialog->setFilter(formats.filter);
+        // The table's own entries follow the first one, all files, which the language names.
+        const QString allFiles = services::messages::FilterAllFiles.text(host);
+        m_messageTexts->set(
+            QStringLiteral("oDialog.Filter"),
+            [rows = formats.filter.mid(allFiles.size()),
+             first = MessageTexts::message(services::messages::FilterAllFiles.key,
+                                           services::messages::FilterAllFiles.spanish)] {
+                return first() + rows;
+            },
+            [this](const QString &filter) { oDialog->setFilter(filter); });
         oDialog->setFilterIndex(1);
     }
     StrAcceptTypes = formats.strAcceptTypes;

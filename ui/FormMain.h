@@ -35,6 +35,7 @@ class QUrl;
 class QToolButton;
 class QWidget;
 class DiagramFitKeeper;
+class MessageTexts;
 class ProfileChart;
 class TTrackNode;
 class TWebThread;
@@ -407,13 +408,15 @@ private:
     void loadLanguage(const QString &fileName);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void bindIbpIndexPage();
+    void showCalculating();
     void stopWebThreads();
 
     QList<QObject *> m_components;
     std::shared_ptr<platform::CacheFolderClaim> m_cacheClaim; // DirCache() is ours while held
     std::unique_ptr<platform::WindowPlacement> m_placement;
     std::unique_ptr<widgets::QtTranslation> m_qtTexts; ///< Qt's own texts, in our language
-    DiagramFitKeeper *m_trackFit = nullptr; ///< keeps sgTrack fitted through resizes
+    std::unique_ptr<MessageTexts> m_messageTexts;      ///< texts made from messages
+    DiagramFitKeeper *m_trackFit = nullptr;            ///< keeps sgTrack fitted through resizes
     bool m_closing = false;
     bool m_settingsSaved = true; // the close question's write succeeded
     bool m_shownOnce = false;
