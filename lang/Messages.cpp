@@ -62,6 +62,7 @@ const MessageSource kMessages[] = {
     {"_STR_MAP_PHYSICAL", "Relieve"},
     {"_STR_MAP_SATELLITE", "Satélite"},
     {"_STR_MAP_HYBRID", "Híbrido"},
+    {"_STR_MAP_LAYERS", "Capas"},
 };
 // clang-format on
 

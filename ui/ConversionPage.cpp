@@ -8,6 +8,7 @@
 #include "services/ConversionFormats.h"
 #include "ui/FormMainMake_p.h"
 #include "ui/MainConversionHost.h"
+#include "ui/MessageTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -118,6 +119,10 @@ void TFMain::buildConversionPage() {
         QStringLiteral("QPlainTextEdit { color: lime; background-color: black; }"));
     mmOutput->setPlainText(QString::fromLatin1(kCommandPlaceholder));
     layout->addWidget(mmOutput, 1);
+    // Developer buttons of the form that nothing shows; the translator's template has them.
+    for (const char *name : {"Button6", "Button7"})
+        make<QPushButton>(QString::fromLatin1(name), QStringLiteral("test"), pnlConvertRuta)
+            ->setVisible(false);
 
     connect(_edtFileName, &QLineEdit::textChanged, this, [this] { _edtFileNameChange(); });
     // A choice or a typed text of the user's; texts set by code (the language file, the
@@ -143,7 +148,16 @@ void TFMain::CargarFormatosConversion() {
     _cbSalida->setEditText(prompt);
     *ConvertList << formats.convertList;
     if (formats.filterAssigned) {
-        oDialog->setFilter(formats.filter);
+        // The table's own entries follow the first one, all files, which the language names.
+        const QString allFiles = services::messages::FilterAllFiles.text(host);
+        m_messageTexts->set(
+            QStringLiteral("oDialog.Filter"),
+            [rows = formats.filter.mid(allFiles.size()),
+             first = MessageTexts::message(services::messages::FilterAllFiles.key,
+                                           services::messages::FilterAllFiles.spanish)] {
+                return first() + rows;
+            },
+            [this](const QString &filter) { oDialog->setFilter(filter); });
         oDialog->setFilterIndex(1);
     }
     StrAcceptTypes = formats.strAcceptTypes;

@@ -10,6 +10,7 @@
 #include "platform/FormatSettings.h"
 #include "ribbon/Ribbon.h"
 #include "track/DateTime.h"
+#include "ui/DiagramFitKeeper.h"
 #include "ui/FormMainMake_p.h"
 #include "ui/NumberPattern.h"
 #include "ui/PrintArea.h"
@@ -188,6 +189,7 @@ void TFMain::bindDiagramPage() {
     connect(colbFondoGrafico, &widgets::ColorBox::selectedChanged, this,
             [this] { colbFondoGraficoChange(); });
 
+    m_trackFit = new DiagramFitKeeper(sgTrack, [this] { ActionCentrarExecute(); });
     connect(sgTrack, &diagram::Diagram::objectMouseEnter, this, &TFMain::sgTrackObjectMouseEnter);
     connect(sgTrack, &diagram::Diagram::objectMouseLeave, this,
             [this] { sgTrackObjectMouseLeave(); });
@@ -285,6 +287,8 @@ void TFMain::actVerGridExecute() {
 void TFMain::ActionCentrarExecute() {
     sgTrack->zoomGraph();
     sgTrack->setZoom(diagram::lowerZoom(sgTrack->zoom(), 10)); // leaves a margin
+    if (m_trackFit)
+        m_trackFit->fitted();
 }
 
 void TFMain::ActionGraficoMoverExecute() {

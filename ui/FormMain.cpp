@@ -11,6 +11,7 @@
 #include "widgets/QtTranslation.h"
 #include "ribbon/Ribbon.h"
 #include "widgets/WidgetPlacement.h"
+#include "ui/MessageTexts.h"
 #include "services/Version.h"
 #include "services/WebThread.h"
 #include "track/Procedures.h"
@@ -52,7 +53,7 @@ QString TFMain::settingsFileName() const {
 
 TFMain::TFMain(QWidget *parent)
     : QMainWindow(parent), m_qtTexts(std::make_unique<widgets::QtTranslation>()),
-      m_arguments(QCoreApplication::arguments()) {
+      m_messageTexts(std::make_unique<MessageTexts>()), m_arguments(QCoreApplication::arguments()) {
     Q_INIT_RESOURCE(ui);
     setObjectName(QStringLiteral("FMain"));
     setCaption(QStringLiteral("Vortelan v."));
@@ -200,10 +201,12 @@ void TFMain::setApplicationTitle(const QString &title) {
 
 // The map and IBPindex pages wait for their content again, with no result addresses.
 void TFMain::resetWebPages() {
-    rpGoogleMaps->setCaption(
-        TraducirTexto(QStringLiteral("_STR_GENERANDO"), QStringLiteral("Generando...")));
-    rpIBPIndex->setCaption(
-        TraducirTexto(QStringLiteral("_STR_CALCULANDO"), QStringLiteral("Calculando...")));
+    m_messageTexts->set(QStringLiteral("rpGoogleMaps.Caption"),
+                        MessageTexts::message("_STR_GENERANDO", "Generando..."),
+                        [this](const QString &text) { rpGoogleMaps->setCaption(text); });
+    m_messageTexts->set(QStringLiteral("rpIBPIndex.Caption"),
+                        MessageTexts::message("_STR_CALCULANDO", "Calculando..."),
+                        [this](const QString &text) { rpIBPIndex->setCaption(text); });
     IBPIndexPDFFilename.clear();
     IBPIndexPage.clear();
 }

@@ -34,6 +34,8 @@ class QTimer;
 class QUrl;
 class QToolButton;
 class QWidget;
+class DiagramFitKeeper;
+class MessageTexts;
 class ProfileChart;
 class TTrackNode;
 class TWebThread;
@@ -401,16 +403,20 @@ private:
     void installDropTarget();
     void fitInfoPanel(const QStringList &lines);
     void placeInfoPanel(const QStringList &lines);
+    void centreInfoPanel();
     void refitInfoPanel();
     void loadLanguage(const QString &fileName);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void bindIbpIndexPage();
+    void showCalculating();
     void stopWebThreads();
 
     QList<QObject *> m_components;
     std::shared_ptr<platform::CacheFolderClaim> m_cacheClaim; // DirCache() is ours while held
     std::unique_ptr<platform::WindowPlacement> m_placement;
     std::unique_ptr<widgets::QtTranslation> m_qtTexts; ///< Qt's own texts, in our language
+    std::unique_ptr<MessageTexts> m_messageTexts;      ///< texts made from messages
+    DiagramFitKeeper *m_trackFit = nullptr;            ///< keeps sgTrack fitted through resizes
     bool m_closing = false;
     bool m_settingsSaved = true; // the close question's write succeeded
     bool m_shownOnce = false;

@@ -2,6 +2,7 @@
 #include "ui/FormMain.h"
 
 #include "ui/FormMainMake_p.h"
+#include "ui/MessageTexts.h"
 
 #include "widgets/ColorBox.h"
 #include "diagram/Diagram.h"
@@ -10,6 +11,7 @@
 #include "ribbon/Ribbon.h"
 #include "widgets/TextSlot.h"
 #include "widgets/WebView.h"
+#include "services/ConversionHost.h"
 #include "ui/ProfileChart.h"
 
 #include <QAction>
@@ -445,6 +447,11 @@ void TFMain::buildDataPage() {
                        "Espere un momento, por favor...\n"));
     mmCuadroMensajes->setVisible(false);
     layout->addWidget(mmCuadroMensajes);
+    // Developer buttons of the form that nothing shows; the translator's template has them.
+    for (const auto &[name, caption] :
+         {std::pair{"Button1", "Grabar Track"}, {"Button2", "Grabat puntos"}})
+        make<QPushButton>(QString::fromLatin1(name), QString::fromLatin1(caption), tsDatosRuta)
+            ->setVisible(false);
 }
 
 void TFMain::buildDiagramPage() {
@@ -677,8 +684,14 @@ void TFMain::buildNonVisual() {
     oDialog = make<widgets::FileDialogSpec>(QStringLiteral("oDialog"), QStringLiteral("oDialog"),
                                             Kind::Open, this);
     oDialog->setTitle(QStringLiteral("Seleccione el fichero de ruta"));
-    oDialog->setFilter(
-        QStringLiteral("GPS eXchange Format (*.gpx)|*.gpx|Todos los ficheros (*.*)|*.*"));
+    // Until the table of formats gives its list; all files in the language of the moment.
+    m_messageTexts->set(
+        QStringLiteral("oDialog.Filter"),
+        [allFiles = MessageTexts::message(services::messages::FilterAllFiles.key,
+                                          services::messages::FilterAllFiles.spanish)] {
+            return QStringLiteral("GPS eXchange Format (*.gpx)|*.gpx|") + allFiles();
+        },
+        [this](const QString &filter) { oDialog->setFilter(filter); });
     sDialog = make<widgets::FileDialogSpec>(QStringLiteral("sDialog"), QStringLiteral("sDialog"),
                                             Kind::Save, this);
     sDialog->setTitle(QStringLiteral("Nombre para el fichero destino"));

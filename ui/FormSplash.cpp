@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QUrl>
 
@@ -156,6 +157,14 @@ QPlainTextEdit *TFSplash::makeMemo(const QString &name, const QStringList &lines
     memo->document()->setDocumentMargin(0);
     memo->setReadOnly(true);
     memo->setEnabled(false);
+    // The box is as wide as its lines, but the text control wants a few pixels more and
+    // scrolls to its end once it is shown: a right-aligned line would lose its first letter.
+    // The box never scrolls.
+    QScrollBar *sideways = memo->horizontalScrollBar();
+    connect(sideways, &QScrollBar::valueChanged, sideways, [sideways](int value) {
+        if (value != 0)
+            sideways->setValue(0);
+    });
     // A disabled box lets its clicks through to the panel beneath, which closes the window.
     memo->setAttribute(Qt::WA_TransparentForMouseEvents);
     return memo;

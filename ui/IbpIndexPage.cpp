@@ -1,5 +1,6 @@
 // The IBPindex page: the request for the loaded track, its result and the page's commands.
 #include "ui/FormMain.h"
+#include "ui/MessageTexts.h"
 
 #include "lang/Language.h"
 #include "widgets/FileDialogSpec.h"
@@ -25,10 +26,6 @@
 
 namespace {
 
-QString calculando() {
-    return TraducirTexto(QStringLiteral("_STR_CALCULANDO"), QStringLiteral("Calculando..."));
-}
-
 void setSheetCaption(QWidget *sheet, const QString &caption) {
     widgets::setTextProperty(sheet, QStringLiteral("Caption"), caption);
 }
@@ -50,13 +47,20 @@ void TFMain::bindIbpIndexPage() {
 void TFMain::LanzarIBPIndex() {
     RefreshClick(nullptr);
     wbIBPIndex->Navigate(QStringLiteral("about:blank"));
-    setSheetCaption(tsIBPIndex, calculando());
+    showCalculating();
     QApplication::processEvents();
+}
+
+// The page's caption says that the request runs, in the language of the moment.
+void TFMain::showCalculating() {
+    m_messageTexts->set(QStringLiteral("tsIBPIndex.Caption"),
+                        MessageTexts::message("_STR_CALCULANDO", "Calculando..."),
+                        [this](const QString &text) { setSheetCaption(tsIBPIndex, text); });
 }
 
 void TFMain::RefreshClick(QObject *Sender) {
     Q_UNUSED(Sender);
-    setSheetCaption(tsIBPIndex, calculando());
+    showCalculating();
     wbIBPIndex->Navigate(ibpIndexBase() + QStringLiteral("calculando.htm"));
     // The animation has no picture: the panel shows as a plain square while it waits.
     pnlanim->show();
@@ -81,6 +85,7 @@ void TFMain::WebThreadTerminate(QObject *Sender) {
     m_webThreads.erase(found);
     worker->wait(); // it has said it finished; this sees it through its last steps
 
+    m_messageTexts->release(QStringLiteral("rpIBPIndex.Caption"));
     rpIBPIndex->setCaption(QStringLiteral("&IBPIndex"));
     const QString copy = DirCache() + QStringLiteral("~res") +
                          QString::number(QRandomGenerator::global()->bounded(1000)) +
@@ -89,6 +94,7 @@ void TFMain::WebThreadTerminate(QObject *Sender) {
     pnlanim->hide();
     _Log(QStringLiteral("NAVIGATE: ") + worker->URLNavigate(), false);
     navigate(wbIBPIndex, worker->URLNavigate());
+    m_messageTexts->release(QStringLiteral("tsIBPIndex.Caption"));
     setSheetCaption(tsIBPIndex, QStringLiteral("IBP Index"));
     IBPIndexPDFFilename = worker->UrlPDF();
     IBPIndexPage = worker->URLNavigate();

@@ -80,8 +80,7 @@ void TFMain::MostrarPanelInfo(TTipoInfoPanel kind, bool visible) {
 // Sized for its lines and centred on the client panel.
 void TFMain::placeInfoPanel(const QStringList &lines) {
     fitInfoPanel(lines);
-    pnlArrastrar->move(pnlBack->width() / 2 - pnlArrastrar->width() / 2,
-                       pnlBack->height() / 2 - pnlArrastrar->height() / 2);
+    centreInfoPanel();
 }
 
 // A language file writes the panel's lines itself: the panel grows to hold them.
@@ -236,9 +235,18 @@ void TFMain::installDropTarget() {
     mmPanelInfo->setAcceptDrops(true);
     mmPanelInfo->viewport()->setAcceptDrops(true);
     mmPanelInfo->viewport()->installEventFilter(this);
+    // The panel stays centred when the client panel changes size.
+    pnlBack->installEventFilter(this);
+}
+
+void TFMain::centreInfoPanel() {
+    pnlArrastrar->move(pnlBack->width() / 2 - pnlArrastrar->width() / 2,
+                       pnlBack->height() / 2 - pnlArrastrar->height() / 2);
 }
 
 bool TFMain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == pnlBack && event->type() == QEvent::Resize)
+        centreInfoPanel();
     if (watched != mmPanelInfo->viewport())
         return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {

@@ -1,6 +1,7 @@
 // The map page: the track as a web map, built from the page template into the cache folder.
 #include "ui/FormMain.h"
 #include "ui/MapPage.h"
+#include "ui/MessageTexts.h"
 
 #include "lang/Language.h"
 #include "widgets/Dialogs.h"
@@ -45,8 +46,22 @@ QString mapSettingsScript() {
         tiles[source.type] = tile;
         ++i;
     }
-    return QStringLiteral("window.VortelanMapTiles = %1;")
-        .arg(QString::fromUtf8(QJsonDocument(tiles).toJson(QJsonDocument::Compact)));
+    const QJsonObject texts{
+        {QStringLiteral("layers"),
+         TraducirTexto(QStringLiteral("_STR_MAP_LAYERS"), QStringLiteral("Capas"))}};
+    return QStringLiteral("window.VortelanMapTiles = %1; window.VortelanMapTexts = %2;")
+        .arg(QString::fromUtf8(QJsonDocument(tiles).toJson(QJsonDocument::Compact)),
+             QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact)));
+}
+
+void retranslateMapPage(widgets::WebView &Browser) {
+    if (!Browser.hasDocument())
+        return;
+    const QString settings = mapSettingsScript();
+    Browser.setStartupScript(QStringLiteral("VortelanMapTiles"), settings);
+    if (Browser.engineCreated())
+        Browser.runScript(settings + QStringLiteral(" if (window.VortelanMap && VortelanMap.texts)"
+                                                    " VortelanMap.texts.retranslate();"));
 }
 
 void MostrarMapa(widgets::WebView &Browser, const QString &MapType,
@@ -111,7 +126,8 @@ void TFMain::CargarGoogleMaps() {
 
 void TFMain::wbMapaGoogleDocumentComplete(const QUrl &URL) {
     Q_UNUSED(URL);
-    rpGoogleMaps->setCaption(
-        TraducirTexto(QStringLiteral("_STR_MI_TITLEGM"), QStringLiteral("&Google Maps")));
+    m_messageTexts->set(QStringLiteral("rpGoogleMaps.Caption"),
+                        MessageTexts::message("_STR_MI_TITLEGM", "&Google Maps"),
+                        [this](const QString &text) { rpGoogleMaps->setCaption(text); });
     wbMapaGoogle->setBodyStyle(QStringLiteral("overflow"), QStringLiteral("hidden"));
 }

@@ -22,6 +22,10 @@ void MostrarMapa(widgets::WebView &Browser, const QString &MapType,
 void GenerarMapa(widgets::WebView &Browser, const QStringList &Controls, const QString &MapType,
                  const services::PagePoints &Points);
 
-/// The script that hands the tile sources of the settings to the map script, run in the map
-/// page before the page's own scripts.
+/// The script that hands the tile sources of the settings and the texts of the map's controls
+/// to the map script, run in the map page before the page's own scripts.
 QString mapSettingsScript();
+
+/// Gives the map page in `Browser` the names of its map types and the texts of its controls in
+/// the language loaded now, without loading it again; a later load of the page gets them too.
+void retranslateMapPage(widgets::WebView &Browser);

@@ -1,6 +1,7 @@
 #include "ui/ProfileChart.h"
 
 #include "platform/BulkMemory.h"
+#include "platform/FormatSettings.h"
 #include "widgets/TextSlot.h"
 
 #include <QAreaSeries>
@@ -8,6 +9,7 @@
 #include <QChart>
 #include <QLineSeries>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QValueAxis>
@@ -70,6 +72,7 @@ ProfileChart::ProfileChart(QWidget *parent) : QChartView(parent) {
     QChart *c = chart();
     c->setTitle(QStringLiteral("PERFIL DEL TRACK"));
     c->legend()->hide();
+    c->setLocalizeNumbers(true);
     setRubberBand(QChartView::NoRubberBand);
 
     m_areaUpper = new QLineSeries(this);
@@ -171,9 +174,34 @@ double onAxis(double value) {
     return std::isnan(value) ? 0 : std::clamp(value, -kAxisLimit, kAxisLimit);
 }
 
+// The numbers of the left axis as the bottom axis writes its distances: with the program's
+// decimal separator and no thousands separator. The user's locale when it has that
+// separator, else the first locale with it and Western digits.
+QLocale axisLocale(QChar decimalSeparator) {
+    const QString separator(decimalSeparator);
+    QLocale locale = QLocale::system();
+    if (locale.decimalPoint() != separator) {
+        locale = QLocale::c();
+        for (const QLocale &other : QLocale::matchingLocales(
+                 QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
+            if (other.decimalPoint() == separator && other.zeroDigit() == QLatin1String("0") &&
+                other.negativeSign() == QLatin1String("-")) {
+                locale = other;
+                break;
+            }
+    }
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 } // namespace
 
 void ProfileChart::refreshAxes(double lowest, double highest) {
+    const QChar separator = platform::FormatSettings::programWide().decimalSeparator;
+    const QLocale shown = chart()->locale();
+    if (shown.decimalPoint() != QString(separator) ||
+        !(shown.numberOptions() & QLocale::OmitGroupSeparator))
+        chart()->setLocale(axisLocale(separator));
     const double maximum = onAxis(m_leftAutomatic ? highest : m_leftMaximum);
     const double minimum = std::min(onAxis(lowest), maximum);
     m_left->setRange(minimum < maximum ? minimum : maximum - 1, maximum);

@@ -11,6 +11,8 @@
 #include "widgets/ShellOpen.h"
 #include "track/Procedures.h"
 #include "ui/FormSplash.h"
+#include "ui/MapPage.h"
+#include "ui/MessageTexts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -104,11 +106,13 @@ void TFMain::outcbIdiomaChange(QObject *sender) {
     loadLanguage(edtConfigIdioma->text());
 }
 
-// The language file's texts, Qt's own texts in the same language ("ca.lng": "ca"), and the
-// controls whose size follows their texts.
+// The language file's texts, the texts made from its messages, Qt's own texts in the same
+// language ("ca.lng": "ca"), and the controls whose size follows their texts.
 void TFMain::loadLanguage(const QString &fileName) {
     m_qtTexts->setLanguage(QFileInfo(fileName).completeBaseName());
     ::CargarIdioma(*this, fileName);
+    m_messageTexts->retranslate();
+    retranslateMapPage(*wbMapaGoogle);
     fitPointInfoColumn();
     refitInfoPanel();
 }

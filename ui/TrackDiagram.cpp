@@ -11,6 +11,7 @@
 #include "track/FormData.h"
 #include "track/Procedures.h"
 #include "track/RouteStatistics.h"
+#include "ui/MessageTexts.h"
 #include "ui/PointValuesReader.h"
 #include "ui/TrackNode.h"
 
@@ -210,9 +211,13 @@ void TFMain::CrearGraficoRuta() {
         AnadirNodoOrigen();
         sbAnimacion->setValue(animIndex);
         DistanciaTotal = static_cast<int>(std::trunc(stats.last().distance));
-        edtDistanciaRuta->setText(
-            QString::number(DistanciaTotal) + QLatin1Char(' ') +
-            TraducirTexto(QStringLiteral("_STR_MI_METERS"), QStringLiteral("metros")));
+        m_messageTexts->set(
+            QStringLiteral("edtDistanciaRuta.Text"),
+            [distance = QString::number(DistanciaTotal) + QLatin1Char(' '),
+             unit = MessageTexts::message("_STR_MI_METERS", "metros")] {
+                return distance + unit();
+            },
+            [this](const QString &text) { edtDistanciaRuta->setText(text); });
     } catch (...) {
         sgTrack->endUpdate();
         throw;

@@ -10,6 +10,7 @@
 #include "widgets/WebView.h"
 #include "track/PointTableModel.h"
 #include "ui/HeaderEditsBinding.h"
+#include "ui/MessageTexts.h"
 #include "ui/TrackNode.h"
 #include "ui/TrackPoints.h"
 
@@ -281,6 +282,7 @@ void TFMain::ActionCerrarRutaExecute() {
     ActivarAcciones(false);
     VerPaginasRibbon(false);
     DistanciaTotal = 0;
+    m_messageTexts->release(QStringLiteral("edtDistanciaRuta.Text"));
     edtDistanciaRuta->clear();
     AlturaMaxima = 0;
     VelocidadMaxima = 0;

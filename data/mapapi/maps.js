@@ -123,6 +123,7 @@ function GMapTypeControl() {}
 GMapTypeControl.prototype.addTo_ = function (map) {
     map.typeControl_ = L.control.layers({}, {}, {position: 'topright'}).addTo(map.map_);
     map.types_.forEach(function (type) { map.offerType_(type); });
+    VortelanMap.texts.follow(map);
 };
 
 function GClientGeocoder() {}
@@ -247,3 +248,36 @@ var GEvent = {
         return {source: source, name: name};
     }
 };
+
+// The texts of the map's type control in the program's language (window.VortelanMapTexts and
+// the types' names). When the language changes, the program hands them over again and calls
+// retranslate: the control shows them without the page being loaded again.
+VortelanMap.texts = (function () {
+    'use strict';
+    var maps = [];
+
+    function showTooltip(map) {
+        var layers = (window.VortelanMapTexts || {}).layers;
+        var toggle = map.typeControl_.getContainer().querySelector('.leaflet-control-layers-toggle');
+        if (layers && toggle)
+            toggle.title = layers;
+    }
+
+    return {
+        follow: function (map) {
+            maps.push(map);
+            showTooltip(map);
+        },
+        retranslate: function () {
+            maps.forEach(function (map) {
+                showTooltip(map);
+                // Offered again in their order, under their new names.
+                map.types_.forEach(function (type) {
+                    if (type.layer())
+                        map.typeControl_.removeLayer(type.layer());
+                });
+                map.types_.forEach(function (type) { map.offerType_(type); });
+            });
+        }
+    };
+})();

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 
 #include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 namespace {
@@ -44,6 +46,35 @@ TEST_F(MainWindowTest, FillCustomIniWritesTheMainWindowWithNoTrackLoaded) {
     EXPECT_TRUE(bytes.contains("FMain.lblCreator.Caption=Creador\r\n"));
     EXPECT_TRUE(bytes.contains("FMain.lblConfigEstilo.Caption=Tema de visualizaci\xf3n:\r\n"));
     EXPECT_TRUE(bytes.contains("FMain.lblConfigIdioma.Caption=Idioma de la aplicaci\xf3n: \r\n"));
+}
+
+// The form's developer buttons stay hidden on their pages, and the template writes them.
+TEST_F(MainWindowTest, TheHiddenDeveloperButtonsAreInTheTemplate) {
+    TFMain &w = start();
+    w.pcCentral->setVisible(true);
+    const struct {
+        const char *name, *caption;
+        QWidget *page;
+    } buttons[] = {{"Button1", "Grabar Track", w.tsDatosRuta},
+                   {"Button2", "Grabat puntos", w.tsDatosRuta},
+                   {"Button6", "test", w.tsConvert},
+                   {"Button7", "test", w.tsConvert}};
+    w.Button11Click(nullptr);
+    QFile file(customIniFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const auto &b : buttons) {
+        auto *button = qobject_cast<QPushButton *>(w.component(QLatin1String(b.name)));
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_TRUE(b.page->isAncestorOf(button)) << b.name;
+        w.pcCentral->setCurrentWidget(b.page);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(b.page->isVisible()) << b.name;
+        EXPECT_FALSE(button->isVisible()) << b.name;
+        EXPECT_TRUE(
+            bytes.contains(QByteArray("FMain.") + b.name + ".Caption=" + b.caption + "\r\n"))
+            << b.name;
+    }
 }
 
 TEST_F(MainWindowTest, FillCustomIniWritesTheOpenAboutWindowAsItStands) {

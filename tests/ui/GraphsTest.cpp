@@ -13,8 +13,12 @@
 #include <QCategoryAxis>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QValueAxis>
 
 #include <cmath>
@@ -319,6 +323,45 @@ TEST_F(ProfileTest, FillToggleHidesOnlyTheAreaAndZoomListOnlyLogs) {
 
     w.cbZoomPerfil->setCurrentIndex(2);
     EXPECT_TRUE(log().endsWith(QStringLiteral("\nZOOM: 50%"))) << log().toStdString();
+}
+
+// The numbers the chart draws on its axes, in drawing order.
+QStringList drawnNumbers(ProfileChart *chart) {
+    static const QRegularExpression number(QStringLiteral("^-?[0-9][0-9.,]*$"));
+    QStringList numbers;
+    for (const QGraphicsItem *item : chart->scene()->items(Qt::AscendingOrder))
+        if (const auto *text = dynamic_cast<const QGraphicsTextItem *>(item);
+            text && text->isVisible() && number.match(text->toPlainText()).hasMatch())
+            numbers << text->toPlainText();
+    return numbers;
+}
+
+TEST_F(ProfileTest, BothAxesWriteTheirNumbersWithTheProgramsDecimalSeparator) {
+    const QChar saved = platform::FormatSettings::programWide().decimalSeparator;
+    for (const QChar separator : {QLatin1Char(','), QLatin1Char('.')}) {
+        SCOPED_TRACE(std::string(1, char(separator.unicode())));
+        const QChar other = separator == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+        platform::FormatSettings::programWide().decimalSeparator = separator;
+        TFMain &w = startWith(
+            {QStringLiteral("1000"), QStringLiteral("1234.5"), QStringLiteral("1100")}, 4625);
+        w.PintarPerfil();
+        w.pcCentral->setVisible(true);
+        w.pcCentral->setCurrentWidget(w.tsPerfil);
+        settle();
+        const QStringList bottom{QStringLiteral("0"), number("2.3125"), number("4.625")};
+        QStringList left = drawnNumbers(w.dbchtPerfil);
+        for (const QString &label : bottom)
+            EXPECT_TRUE(left.removeOne(label)) << label.toStdString();
+        // The left axis runs from 1000 to 1481.4 (the highest point and a fifth).
+        ASSERT_FALSE(left.isEmpty());
+        EXPECT_TRUE(left.contains(number("1481.4"))) << left.join(u' ').toStdString();
+        for (const QString &label : left)
+            EXPECT_FALSE(label.contains(other)) << label.toStdString();
+        m_window.reset();
+        m_form.cdsPoints.close();
+        m_form.cdsTrack.close();
+    }
+    platform::FormatSettings::programWide().decimalSeparator = saved;
 }
 
 TEST_F(ProfileTest, PrintingDrawsThePageInsideTheMargins) {

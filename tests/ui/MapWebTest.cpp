@@ -18,8 +18,10 @@
 #include "track/Procedures.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -474,6 +476,62 @@ TEST_F(MapTilesTest, TypeNamesFollowTheProgramsLanguage) {
                   QLatin1String(c.current))
             << c.file;
     }
+}
+
+// The texts the program makes from its messages follow each change of language at once, with no
+// new load: the open dialog's filter, the distance field, the IBPindex captions while the
+// request waits, the map's type names and its layer control's tooltip.
+TEST_F(MapTilesTest, TextsMadeFromMessagesFollowEachLanguageChange) {
+    testsupport::IbpServer ibp;
+    ibp.setMode(testsupport::IbpServer::Mode::Silent);
+    ScopedEnv base{"VORTELAN_IBPINDEX_BASE", ibp.base().toUtf8()};
+    for (const char *name : {"es.lng", "en.lng", "ca.lng"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/") + QLatin1String(name),
+                                folder() + QLatin1String(name)));
+    const auto choose = [this](int position) {
+        w->outcbIdioma->setCurrentIndex(position);
+        emit w->outcbIdioma->textActivated(w->outcbIdioma->itemText(position));
+    };
+    choose(0);
+    showMapOfRio();
+    tiledMap(kPhysicalTile);
+    ASSERT_EQ(w->pendingWebThreads(), 1) << "the request waits";
+
+    const struct {
+        int position;
+        const char *allFiles, *metres, *calculating, *types, *layers;
+    } cases[] = {
+        {1, "All files (*.*)", "metres", "Calculating...", "Map|Terrain", "Layers"},
+        {2, "Tots els fitxers (*.*)", "metres", "S'està calculant...", "Mapa|Relleu", "Capes"},
+        {0, "Todos los ficheros (*.*)", "metros", "Calculando...", "Mapa|Relieve", "Capas"},
+    };
+    for (const auto &c : cases) {
+        const std::string language = w->outcbIdioma->itemText(c.position).toStdString();
+        choose(c.position);
+        m_dialogs->fileRequests.clear();
+        w->action(QStringLiteral("ActionAbrirTrack"))->trigger(); // cancelled
+        ASSERT_EQ(m_dialogs->fileRequests.size(), 1u) << language;
+        EXPECT_TRUE(m_dialogs->fileRequests.back().filter.startsWith(QString::fromUtf8(c.allFiles) +
+                                                                     QStringLiteral("|*.*|")))
+            << language << ": " << m_dialogs->fileRequests.back().filter.toStdString();
+        EXPECT_EQ(w->edtDistanciaRuta->text(),
+                  QString::number(w->DistanciaTotal) + u' ' + QString::fromUtf8(c.metres))
+            << language;
+        EXPECT_EQ(w->pcCentral->tabText(w->pcCentral->indexOf(w->tsIBPIndex)),
+                  QString::fromUtf8(c.calculating))
+            << language;
+        EXPECT_EQ(w->rpIBPIndex->caption(), QString::fromUtf8(c.calculating)) << language;
+        EXPECT_EQ(typeNames(), QString::fromUtf8(c.types)) << language;
+        EXPECT_EQ(script(QStringLiteral("map.getCurrentMapType().getName()")).toString(),
+                  QString::fromUtf8(c.types).section(u'|', 1))
+            << language;
+        EXPECT_EQ(
+            script(QStringLiteral("document.querySelector('.leaflet-control-layers-toggle').title"))
+                .toString(),
+            QString::fromUtf8(c.layers))
+            << language;
+    }
+    ibp.release();
 }
 
 TEST_F(MapTilesTest, AProgramFolderNamedWithEntityTextStillLoadsTheMapScript) {

@@ -142,6 +142,59 @@ TEST_F(WindowChangesTest, TheDropPanelAndTheRibbonTitleFitAfterLanguageAndThemeC
     }
 }
 
+// Where the grab shows the track line (red, the line's default colour).
+QRect redBox(const QImage &shown) {
+    QRect box;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+// The window grows and shrinks: the drop panel stays in the middle of the client area, and the
+// diagram shows the track as a fit at the new size does, until the user zooms it himself.
+TEST_F(WindowChangesTest, TheDropPanelStaysCentredAndTheDiagramFittedAsTheWindowChangesSize) {
+    TFMain &w = start();
+    const QSize sizes[] = {{1200, 950}, {800, 690}, {1000, 800}};
+    for (const QSize &size : sizes) {
+        w.resize(size);
+        settle();
+        ASSERT_TRUE(w.pnlArrastrar->isVisible());
+        EXPECT_LE(
+            (w.pnlArrastrar->geometry().center() - w.pnlBack->rect().center()).manhattanLength(), 2)
+            << size.width() << "x" << size.height();
+    }
+
+    const QString sample = folder() + QStringLiteral("sample.gpx");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/sample.gpx"), sample));
+    w.CargarTrack(sample);
+    w.ActionVerGraficoTrackExecute();
+    settle();
+    for (const QSize &size : sizes) {
+        const std::string when = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        w.resize(size);
+        settle();
+        const QRect shown = redBox(w.sgTrack->grab().toImage());
+        ASSERT_FALSE(shown.isEmpty()) << when;
+        EXPECT_TRUE(w.sgTrack->rect().adjusted(1, 1, -1, -1).contains(shown)) << when;
+        w.action(QStringLiteral("ActionCentrar"))->trigger();
+        settle();
+        EXPECT_EQ(shown, redBox(w.sgTrack->grab().toImage())) << when << ": not as fitted";
+    }
+
+    // Zoomed by the user, the view keeps his zoom and place.
+    w.action(QStringLiteral("ActionZoomIn"))->trigger();
+    const double zoom = w.sgTrack->zoom();
+    const QPointF corner = w.sgTrack->mapToDiagram(QPointF(0, 0));
+    w.resize(sizes[0]);
+    settle();
+    EXPECT_EQ(w.sgTrack->zoom(), zoom);
+    EXPECT_EQ(w.sgTrack->mapToDiagram(QPointF(0, 0)), corner);
+}
+
 // The buttons of Qt's own boxes (the close question's Yes and No) speak the chosen language.
 TEST_F(WindowChangesTest, QtsOwnTextsFollowTheChosenLanguage) {
     for (const char *language : {"en.lng", "ca.lng", "es.lng"})

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +36,9 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -316,6 +319,44 @@ TEST_F(WindowOnScreenTest, TheAboutWindowShowsEveryTextWholeAndUncovered) {
                              textRect(controls[j]).intersects(controls[i]->geometry()))
                     << language << " " << controls[i]->objectName().toStdString() << " / "
                     << controls[j]->objectName().toStdString();
+    }
+}
+
+// The columns a grab draws something in other than its commonest colour: first and last.
+std::pair<int, int> inkColumns(const QImage &image) {
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    const QRgb background = std::max_element(counts.begin(), counts.end()).key();
+    int first = image.width(), last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+// The credit boxes as drawn once the window is on screen: a line that the box scrolls
+// sideways loses its first letters (a right-aligned one) or its last ones.
+TEST_F(WindowOnScreenTest, TheAboutWindowDrawsEveryCreditLineWhole) {
+    for (const char *language : {"es.lng", "en.lng", "ca.lng"}) {
+        shipLanguage(language);
+        TFSplash about(QString::fromLatin1(language));
+        about.show();
+        settle();
+        for (QPlainTextEdit *memo : {about.Memo1, about.Memo2, about.Memo3}) {
+            const QFontMetrics metrics(memo->font());
+            int longest = 0;
+            for (QTextBlock line = memo->document()->begin(); line.isValid(); line = line.next())
+                longest = std::max(longest, metrics.horizontalAdvance(line.text()));
+            const auto [first, last] = inkColumns(memo->grab().toImage());
+            EXPECT_GE(last - first + 1, longest - 2)
+                << language << " " << memo->objectName().toStdString() << ": drawn from " << first
+                << " to " << last << " of " << memo->width();
+        }
     }
 }
 
