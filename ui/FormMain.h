@@ -392,6 +392,8 @@ private:
     void chooseLanguage();
     void resetWebPages();
     void hidePageTabs();
+    void checkWebEngineHelper();
+    void closeRoute();
     QList<QObject *> trackCommands() const;
     int themeListPosition() const;
     bool trackRecordSetOpen() const;
@@ -412,7 +414,8 @@ private:
     std::unique_ptr<platform::WindowPlacement> m_placement;
     std::unique_ptr<widgets::QtTranslation> m_qtTexts; ///< Qt's own texts, in our language
     bool m_closing = false;
-    bool m_settingsSaved = true; // the close question's write succeeded
+    bool m_withoutWebViews = false; // the browser engine cannot start here
+    bool m_settingsSaved = true;    // the close question's write succeeded
     bool m_shownOnce = false;
     QStringList m_arguments;
     bool m_loadingTrack = false;

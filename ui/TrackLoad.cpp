@@ -223,6 +223,9 @@ void TFMain::CargarTrack(const QString &fileName) {
         AnadirReciente(FTrackPath);
     } catch (...) {
         attachAgain();
+        // Half-built views (a diagram without its graphs, no map) are no track to work with:
+        // the load ends with the route closed, and the caller shows the error once.
+        closeRoute();
         throw;
     }
     attachAgain();
@@ -263,6 +266,10 @@ void TFMain::RibbonMainRecentItemClick(const QString &caption, const QString &fi
 void TFMain::ActionCerrarRutaExecute() {
     if (refuseWhileLoading(FTrackPath))
         return;
+    closeRoute();
+}
+
+void TFMain::closeRoute() {
     TimerAnim->stop();
     FStateFlags &= ~unsigned(sfGoPlay);
     FTrackPath.clear();
