@@ -171,9 +171,9 @@ void TFMain::WMAfterShow() {
     if (cbConfigUpdateInicio->isChecked())
         ActionBuscarUpdatesExecute(nullptr);
     CargarFormatosConversion();
-    checkWebEngineHelper();
     VerPaginasRibbon(false);
     MarcarPuntoGraficos(-99);
+    checkWebEngineHelper();
     // Only a file: a folder that happens to exist is no track.
     if (args.size() > 1 && QFileInfo(args.at(1)).isFile())
         CargarTrack(args.at(1));

@@ -1,6 +1,8 @@
 // The road of one track through the window: open command, recent list, load and close route.
 #include "ui/FormMain.h"
 
+#include "ui/TranslatorTemplate.h"
+
 #include "diagram/Diagram.h"
 #include "lang/Language.h"
 #include "lang/Messages.h"
@@ -221,11 +223,15 @@ void TFMain::CargarTrack(const QString &fileName) {
         ActivarAcciones(true);
         VerPaginasRibbon(true);
         AnadirReciente(FTrackPath);
+    } catch (const TemplateWriteError &) {
+        attachAgain();
+        // The track itself is sound, but its views are half built (a diagram without its
+        // graphs, no map): the load ends with the route closed, and the caller shows the
+        // error once.
+        closeRoute();
+        throw;
     } catch (...) {
         attachAgain();
-        // Half-built views (a diagram without its graphs, no map) are no track to work with:
-        // the load ends with the route closed, and the caller shows the error once.
-        closeRoute();
         throw;
     }
     attachAgain();
