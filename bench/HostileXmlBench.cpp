@@ -80,7 +80,8 @@ double timeRead(const std::function<void(track::TrackDataSet &)> &read) {
 
 // A file of `size` bytes that starts with `start` and holds zeros after it (a hole, where
 // the filesystem has them), or blanks when `blanks` is set.
-bool writeBroken(const QString &path, const std::string &start, qint64 size, bool blanks) {
+bool writeBroken(const QString &path, const std::string &start, qint64 size, bool blanks,
+                 const std::string &end) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -90,7 +91,6 @@ bool writeBroken(const QString &path, const std::string &start, qint64 size, boo
     const std::string spaces(size_t(1) << 20, ' ');
     while (file.size() + qint64(spaces.size()) < size - 64)
         file.write(spaces.data(), static_cast<qint64>(spaces.size()));
-    const std::string end = "</trkseg></trk></gpx>\n";
     return file.write(end.data(), static_cast<qint64>(end.size())) == qint64(end.size());
 }
 
@@ -102,21 +102,22 @@ void brokenFiles(const QTemporaryDir &dir, const track::GpxTransform &transform)
         std::string start;
         qint64 size;
         bool blanks;
+        std::string end; // after the white space
     } cases[] = {
         {"3 GB hole behind a UTF-8 GPX start", "<?xml version=\"1.0\"?>\n" + gpx + "<ele>1",
-         qint64(3) << 30, false},
+         qint64(3) << 30, false, ""},
         {"3 GB hole behind a Latin-1 GPX start (read whole)",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + gpx + "<ele>1", qint64(3) << 30,
-         false},
+         false, ""},
         {"600 MB of white space in a track", "<?xml version=\"1.0\"?>\n" + gpx + "</trkpt>",
-         qint64(600) << 20, true},
+         qint64(600) << 20, true, "</trkseg></trk></gpx>\n"},
         {"600 MB of white space in an elevation", "<?xml version=\"1.0\"?>\n" + gpx + "<ele>1",
-         qint64(600) << 20, true},
+         qint64(600) << 20, true, "</ele></trkpt></trkseg></trk></gpx>\n"},
     };
     const QString path = dir.filePath(QStringLiteral("broken.gpx"));
     std::printf("\n%-52s %10s %10s\n", "file", "seconds", "peak MB");
     for (const auto &c : cases) {
-        if (!writeBroken(path, c.start, c.size, c.blanks)) {
+        if (!writeBroken(path, c.start, c.size, c.blanks, c.end)) {
             std::printf("%-52s cannot be written\n", c.what);
             continue;
         }
