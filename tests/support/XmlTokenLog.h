@@ -65,6 +65,10 @@ inline std::string tokensOf(track::XmlScanner &scanner) {
             log += '\n';
         }
     } catch (const platform::Exception &e) {
+        // A text that runs into the error may have been handed out in part or not at all,
+        // as far as the bytes read had reached: it is left out.
+        if (textLine != std::string::npos)
+            log.resize(textLine);
         return log + " error: " + e.what();
     }
 }
