@@ -2,10 +2,13 @@
 // track: many namespace prefixes in scope at once, resolved by many elements and attributes.
 // The reading time must grow with the size, not with its square. Then single tokens (a text,
 // a comment, a tag's attributes) of many MB, read from a file through the scanner's buffer,
-// which must grow for them in linear time too.
+// which must grow for them in linear time too. Last, files as broken loggers and disks leave
+// them, each read in a process of its own: a GPX start before gigabytes of a hole, and a file
+// of hundreds of MB of white space, with the time and the peak memory of the read.
 //
 //   bench_hostile_xml [--transformation GpxDS.dll]     (default: the one in build/bin)
 
+#include "ChildPeak.h"
 #include "track/GpxReader.h"
 #include "track/GpxTransform.h"
 #include "track/TrackDataSet.h"
@@ -75,6 +78,59 @@ double timeRead(const std::function<void(track::TrackDataSet &)> &read) {
     return took.count();
 }
 
+// A file of `size` bytes that starts with `start` and holds zeros after it (a hole, where
+// the filesystem has them), or blanks when `blanks` is set.
+bool writeBroken(const QString &path, const std::string &start, qint64 size, bool blanks,
+                 const std::string &end) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(start.data(), static_cast<qint64>(start.size()));
+    if (!blanks)
+        return file.resize(size);
+    const std::string spaces(size_t(1) << 20, ' ');
+    while (file.size() + qint64(spaces.size()) < size - 64)
+        file.write(spaces.data(), static_cast<qint64>(spaces.size()));
+    return file.write(end.data(), static_cast<qint64>(end.size())) == qint64(end.size());
+}
+
+void brokenFiles(const QTemporaryDir &dir, const track::GpxTransform &transform) {
+    const std::string gpx = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
+                            "creator=\"logger\"><trk><trkseg>\n<trkpt lat=\"42.1\" lon=\"1.5\">";
+    const struct {
+        const char *what;
+        std::string start;
+        qint64 size;
+        bool blanks;
+        std::string end; // after the white space
+    } cases[] = {
+        {"3 GB hole behind a UTF-8 GPX start", "<?xml version=\"1.0\"?>\n" + gpx + "<ele>1",
+         qint64(3) << 30, false, ""},
+        {"3 GB hole behind a Latin-1 GPX start (read whole)",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + gpx + "<ele>1", qint64(3) << 30,
+         false, ""},
+        {"600 MB of white space in a track", "<?xml version=\"1.0\"?>\n" + gpx + "</trkpt>",
+         qint64(600) << 20, true, "</trkseg></trk></gpx>\n"},
+        {"600 MB of white space in an elevation", "<?xml version=\"1.0\"?>\n" + gpx + "<ele>1",
+         qint64(600) << 20, true, "</ele></trkpt></trkseg></trk></gpx>\n"},
+    };
+    const QString path = dir.filePath(QStringLiteral("broken.gpx"));
+    std::printf("\n%-52s %10s %10s\n", "file", "seconds", "peak MB");
+    for (const auto &c : cases) {
+        if (!writeBroken(path, c.start, c.size, c.blanks, c.end)) {
+            std::printf("%-52s cannot be written\n", c.what);
+            continue;
+        }
+        std::printf("%-52s ", c.what);
+        std::fflush(stdout);
+        const bench::ChildCost cost = bench::inChild([&] {
+            timeRead([&](track::TrackDataSet &top) { track::readGpxFile(path, transform, top); });
+        });
+        std::printf("%10.3f %10ld\n", cost.seconds, cost.peakMiB);
+        QFile::remove(path);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -112,5 +168,7 @@ int main(int argc, char **argv) {
                 [&](track::TrackDataSet &top) { track::readGpxFile(path, transform, top); });
             std::printf("%10s %10zu %16.3f %14.3f\n", kind, mb, inMemory, took);
         }
+    QFile::remove(path);
+    brokenFiles(dir, transform);
     return 0;
 }

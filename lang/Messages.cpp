@@ -58,6 +58,8 @@ const MessageSource kMessages[] = {
         "entre -90 y 90."},
     {"_STR_MI_BADLONGITUDE", "El punto %s tiene una longitud fuera de rango: %s. La longitud debe "
         "estar entre -180 y 180."},
+    {"_STR_SIN_NAVEGADOR", "No se encuentra el programa auxiliar del navegador web. El mapa y el "
+        "IBPIndex no estarán disponibles."},
     {"_STR_MAP_NORMAL", "Mapa"},
     {"_STR_MAP_PHYSICAL", "Relieve"},
     {"_STR_MAP_SATELLITE", "Satélite"},

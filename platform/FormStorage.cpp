@@ -165,7 +165,8 @@ QString FormStorage::propertyKey(const StoredProperty &property) const {
 }
 
 void FormStorage::readValues() {
-    readValuesFrom(IniFile(m_fileName));
+    const IniFile ini(m_fileName);
+    readValuesFrom(ini);
     m_written = false;
 }
 
@@ -179,6 +180,7 @@ void FormStorage::writeValues() {
 void FormStorage::restoreFormPlacement() {
     const IniFile ini(m_fileName);
     m_written = false;
+    m_fileTooLarge = ini.tooLarge();
     if (ini.readInteger(m_section, kFormVersion, 0) < kStorageVersion)
         return;
     readPlacement(ini);
@@ -204,6 +206,7 @@ void FormStorage::saveFormPlacement(bool visible) {
 }
 
 void FormStorage::readValuesFrom(const IniFile &ini) {
+    m_fileTooLarge = ini.tooLarge();
     for (Value &value : m_values)
         value.text = ini.readString(m_section, value.name, value.text);
 }

@@ -82,6 +82,9 @@ public:
     /// True when a write has succeeded since the last read (readValues or
     /// restoreFormPlacement); false before anything was read or written.
     bool writtenSinceRead() const;
+    /// True when the last read found the file too large to read (IniFile::kMaxFileBytes) and
+    /// took the defaults; a write replaces it.
+    bool fileTooLarge() const { return m_fileTooLarge; }
 
 private:
     struct Value {
@@ -106,6 +109,7 @@ private:
     std::vector<StoredProperty> m_properties;
     WindowPlacement *m_placement = nullptr;
     bool m_written = false;
+    bool m_fileTooLarge = false;
 };
 
 } // namespace platform

@@ -60,6 +60,12 @@ IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName)) {
         m_unreadable = true;
         return;
     }
+    // A file far larger than any settings file (a hole, or a file grown by something else)
+    // would cost its size many times over to read: it reads as empty.
+    if (file.size() > kMaxFileBytes) {
+        m_tooLarge = true;
+        return;
+    }
     parse(decode(file.readAll()));
 }
 
@@ -97,12 +103,41 @@ QString IniFile::folded(const QString &name) {
     return name.trimmed().toCaseFolded();
 }
 
+namespace {
+constexpr int kHashedFrom = 16; // entries of a section from which its keys are hashed
+} // namespace
+
 void IniFile::Section::indexEntry(int at) {
-    // Entries before the first section belong to none and are never found.
-    const QString key = folded(lines[at].name);
-    if (header.kind == Line::Kind::Section && !keys.contains(key))
-        keys.insert(key, at); // the first of equal keys wins
     lastEntry = at;
+    // Entries before the first section belong to none and are never found.
+    if (header.kind != Line::Kind::Section)
+        return;
+    ++entries;
+    if (entries < kHashedFrom)
+        return;
+    const auto add = [this](int i) {
+        const QString key = folded(lines[i].name);
+        if (!keys.contains(key))
+            keys.insert(key, i); // the first of equal keys wins
+    };
+    if (entries == kHashedFrom) // the entries so far all stand before `at`
+        for (int i = 0; i < at; ++i)
+            if (lines[i].kind == Line::Kind::Entry)
+                add(i);
+    add(at);
+}
+
+int IniFile::Section::find(const QString &key) const {
+    if (header.kind != Line::Kind::Section)
+        return -1;
+    if (entries >= kHashedFrom) {
+        const auto it = keys.constFind(key);
+        return it == keys.cend() ? -1 : *it;
+    }
+    for (int i = 0; i < int(lines.size()); ++i)
+        if (lines[i].kind == Line::Kind::Entry && folded(lines[i].name) == key)
+            return i;
+    return -1;
 }
 
 void IniFile::appendSection(Line header) {
@@ -126,8 +161,8 @@ const IniFile::Line *IniFile::findKey(const QString &section, const QString &key
     const Section *s = findSection(section);
     if (!s)
         return nullptr;
-    const auto it = s->keys.constFind(folded(key));
-    return it == s->keys.cend() ? nullptr : &s->lines[*it];
+    const int at = s->find(folded(key));
+    return at < 0 ? nullptr : &s->lines[at];
 }
 
 bool IniFile::sectionExists(const QString &section) const {
@@ -168,9 +203,9 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     entry.value = quoteForWriting(value);
     Section *s = findSection(section);
     if (s) {
-        const auto it = s->keys.constFind(folded(key));
-        if (it != s->keys.cend()) {
-            Line &line = s->lines[*it];
+        const int at = s->find(folded(key));
+        if (at >= 0) {
+            Line &line = s->lines[at];
             line.value = entry.value;
             line.text = line.name + QLatin1Char('=') + line.value;
             return;

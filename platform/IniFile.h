@@ -18,11 +18,17 @@ namespace platform {
 /// The file is read once by the constructor; changes stay in memory until save().
 class IniFile {
 public:
-    /// Reads the file; a missing or unreadable file gives an empty one. Text that is valid
-    /// UTF-8 is read as UTF-8, anything else as Windows-1252 (files written on Windows).
+    /// Reads the file; a missing or unreadable file gives an empty one, and so does a file
+    /// larger than `kMaxFileBytes` (no settings file of ours comes near it), which save()
+    /// then replaces. Text that is valid UTF-8 is read as UTF-8, anything else as
+    /// Windows-1252 (files written on Windows).
     explicit IniFile(QString fileName);
 
+    static constexpr qint64 kMaxFileBytes = qint64(4) << 20;
+
     const QString &fileName() const { return m_fileName; }
+    /// True when the file was not read for its size.
+    bool tooLarge() const { return m_tooLarge; }
 
     bool sectionExists(const QString &section) const;
     bool keyExists(const QString &section, const QString &key) const;
@@ -63,14 +69,18 @@ private:
         QString value; ///< the raw value after "=", trimmed
     };
 
-    // A section: its header line and the lines up to the next one, with its keys (folded to
-    // lower case) found through a hash, so that reading and writing stay linear in the file.
+    // A section: its header line and the lines up to the next one. The keys of a section
+    // with many are found through a hash, so that reading and writing stay linear in the
+    // file; those of a small one by a look along its lines, so that a file of many small
+    // sections costs not much more memory than its text.
     struct Section {
         Line header; ///< Kind::Other for the lines before the first section
         std::vector<Line> lines;
-        QHash<QString, int> keys; ///< first line of each key in `lines`
+        QHash<QString, int> keys; ///< first line of each key (folded) once it has many
+        int entries = 0;          ///< lines that are entries
         int lastEntry = -1;       ///< where the last entry stands in `lines`
         void indexEntry(int at);
+        int find(const QString &key) const; ///< first line of the key, or -1
     };
 
     static QString folded(const QString &name);
@@ -84,6 +94,7 @@ private:
     std::vector<Section> m_sections;    ///< the first holds the lines before any section
     QHash<QString, int> m_sectionIndex; ///< first section of each name
     bool m_unreadable = false;
+    bool m_tooLarge = false;
 };
 
 /// A decimal integer with optional sign and surrounding blanks that fits 32 bits; nothing

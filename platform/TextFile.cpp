@@ -20,10 +20,11 @@ bool writeWhole(const QString &fileName, const QByteArray &bytes, QString *error
                    file.error() == QFileDevice::NoError;
     if (written)
         written = file.commit();
-    else
-        file.cancelWriting();
+    // The system's reason ("No space left on device"), before cancelling puts its own there.
     if (!written && error)
         *error = file.errorString();
+    if (!written)
+        file.cancelWriting();
     return written;
 }
 

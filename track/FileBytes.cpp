@@ -18,14 +18,31 @@ constexpr size_t kHugePage = size_t(2) << 20;
 
 FileBytes::FileBytes(const QString &path, const Progress &progress) {
     TrackFile file(path);
-    read(file, progress);
+    read(file, progress, StopAtNul::No);
 }
 
-FileBytes::FileBytes(TrackFile &file, const Progress &progress) {
-    read(file, progress);
+FileBytes::FileBytes(TrackFile &file, const Progress &progress, StopAtNul stop) {
+    read(file, progress, stop);
 }
 
-void FileBytes::read(TrackFile &file, const Progress &progress) {
+// Ends the bytes after the first NUL at or after `from`; true when there is one.
+bool FileBytes::endAtNul(size_t from, StopAtNul stop) {
+    if (stop == StopAtNul::Byte) {
+        const void *nul = std::memchr(m_data + from, 0, m_size - from);
+        if (!nul)
+            return false;
+        m_size = static_cast<size_t>(static_cast<const char *>(nul) - m_data) + 1;
+        return true;
+    }
+    for (size_t i = from & ~size_t(1); i + 1 < m_size; i += 2)
+        if (m_data[i] == 0 && m_data[i + 1] == 0) {
+            m_size = i + 2;
+            return true;
+        }
+    return false;
+}
+
+void FileBytes::read(TrackFile &file, const Progress &progress, StopAtNul stop) {
     const size_t size = file.size();
     if (size == 0)
         return;
@@ -43,22 +60,32 @@ void FileBytes::read(TrackFile &file, const Progress &progress) {
     const std::string_view start = file.start();
     std::memcpy(m_data, start.data(), start.size());
     m_size = start.size();
-    if (m_size < TrackFile::kStartBytes)
+    const bool stops = stop != StopAtNul::No;
+    if (m_size < TrackFile::kStartBytes || (stops && endAtNul(0, stop)))
         return;
     try {
         // The kernel backs the rest on another thread while the read copies into it, so the
-        // copy mostly meets pages that are there already.
+        // copy mostly meets pages that are there already; only a slice ahead when the read
+        // may end early, so that a file that is mostly a hole does not cost its size.
         platform::BackgroundPrefault prefault;
-        prefault.start({{m_data + m_size, m_mapped - m_size}});
-        // Slices of the whole only when someone listens: 16 MB take some tens of milliseconds.
-        const size_t slice = progress ? size_t(16) << 20 : size;
+        if (!stops)
+            prefault.start({{m_data + m_size, m_mapped - m_size}});
+        // Slices of the whole only when someone listens or looks: 16 MB take some tens of
+        // milliseconds.
+        const size_t slice = progress || stops ? size_t(16) << 20 : size;
         while (m_size < size) {
-            const size_t n = file.read(m_data + m_size, std::min(slice, size - m_size));
+            const size_t wanted = std::min(slice, size - m_size);
+            if (stops && m_size + wanted < size)
+                prefault.start(
+                    {{m_data + m_size + wanted, std::min(slice, size - m_size - wanted)}});
+            const size_t n = file.read(m_data + m_size, wanted);
             if (n == 0)
                 break; // the file shrank since it was opened: the reader sees where it ends
             m_size += n;
             if (progress)
                 progress(m_size, size);
+            if (stops && endAtNul(m_size - n, stop))
+                break;
         }
     } catch (...) {
         munmap(m_data, m_mapped);

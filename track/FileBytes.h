@@ -17,12 +17,16 @@ class TrackFile;
 class FileBytes {
 public:
     using Progress = std::function<void(size_t read, size_t size)>;
+    /// Where reading may end early: at the first NUL character, which no XML document holds
+    /// (a zero byte, or a zero unit of two bytes in UTF-16). The bytes then end with it.
+    enum class StopAtNul { No, Byte, Utf16Unit };
 
     /// `progress` (when set) hears the bytes read so far of the file's size after every
     /// slice of a few MB.
     explicit FileBytes(const QString &path, const Progress &progress = {});
     /// The rest of a file whose start has been read.
-    explicit FileBytes(TrackFile &file, const Progress &progress = {});
+    explicit FileBytes(TrackFile &file, const Progress &progress = {},
+                       StopAtNul stop = StopAtNul::No);
     ~FileBytes();
     FileBytes(const FileBytes &) = delete;
     FileBytes &operator=(const FileBytes &) = delete;
@@ -31,7 +35,8 @@ public:
     std::string_view bytes() const { return {m_data, m_size}; }
 
 private:
-    void read(TrackFile &file, const Progress &progress);
+    void read(TrackFile &file, const Progress &progress, StopAtNul stop);
+    bool endAtNul(size_t from, StopAtNul stop);
 
     char *m_data = nullptr;
     size_t m_size = 0;

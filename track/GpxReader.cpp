@@ -30,6 +30,28 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isBlank(std::string_view v) {
+    return std::all_of(v.begin(), v.end(), [](char c) { return isBlank(c); });
+}
+
+// White space around a value is layout (the schema's numbers and times allow it): it is not
+// stored, so that it takes no room of the field's width.
+std::string_view trimmed(std::string_view v) {
+    while (!v.empty() && isBlank(v.front()))
+        v.remove_prefix(1);
+    while (!v.empty() && isBlank(v.back()))
+        v.remove_suffix(1);
+    return v;
+}
+
+// No field holds more; a text that runs on (a file of white space, or worse) is not kept in
+// memory beyond it.
+constexpr size_t kMaxValueBytes = size_t(64) << 10;
+
 // Walks the document once, following the transformation's tree from element to element.
 class Reader {
 public:
@@ -207,16 +229,22 @@ void Reader::readAttributes(const Node &n) {
 }
 
 void Reader::capture(std::string_view raw, bool plain) {
-    if (plain && !m_capturePinned && m_captured.empty()) {
-        m_s.pinText();
-        m_capturePinned = true;
-        return;
+    if (!m_capturePinned && m_captured.empty()) {
+        if (isBlank(raw))
+            return; // white space before the value: nothing to keep
+        if (plain) {
+            m_s.pinText();
+            m_capturePinned = true;
+            return;
+        }
     }
     if (m_capturePinned) {
         m_captured.assign(m_s.pinnedText());
         m_s.unpinText();
         m_capturePinned = false;
     }
+    if (m_captured.size() >= kMaxValueBytes)
+        return;
     if (plain)
         m_captured.append(raw);
     else
@@ -246,7 +274,7 @@ void Reader::set(Target target, std::string_view value) {
     if (record < 0 || !set)
         return;
     const int field = m_fields[rs][static_cast<size_t>(target.field)];
-    set->setValueUtf8IfEmpty(record, field, value);
+    set->setValueUtf8IfEmpty(record, field, trimmed(value));
 }
 
 XmlScanner::NamespaceClassifier classifierOf(const GpxTransform &transform) {
@@ -264,13 +292,18 @@ void read(XmlScanner &scanner, const GpxTransform &transform, TrackDataSet &top,
 // progress goes to the read.
 void readWholeFile(TrackFile &file, const GpxTransform &transform, TrackDataSet &top,
                    const ReadProgress &progress) {
+    const std::string_view start = file.start();
+    const bool utf16 = start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF" ||
+                       start.substr(0, 4) == std::string_view("<\0?\0", 4) ||
+                       start.substr(0, 4) == std::string_view("\0<\0?", 4);
+    const auto stop = utf16 ? FileBytes::StopAtNul::Utf16Unit : FileBytes::StopAtNul::Byte;
     if (!progress) {
-        const FileBytes bytes(file);
+        const FileBytes bytes(file, {}, stop);
         readGpxDocument(bytes.bytes(), transform, top);
         return;
     }
-    const FileBytes bytes(file,
-                          [&progress](size_t read, size_t size) { progress(read, 4 * size); });
+    const FileBytes bytes(
+        file, [&progress](size_t read, size_t size) { progress(read, 4 * size); }, stop);
     readGpxDocument(bytes.bytes(), transform, top, [&progress](size_t done, size_t total) {
         progress(total + 3 * done, 4 * total);
     });

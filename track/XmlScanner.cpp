@@ -176,6 +176,7 @@ XmlScanner::XmlScanner(std::string_view document, NamespaceClassifier classifier
     m_open.reserve(32);
     m_names.reserve(256);
     m_attributes.reserve(16);
+    stopAtNul(m_begin);
     if (startsWith(m_p, m_end, "\xEF\xBB\xBF"))
         m_p += 3;
 }
@@ -206,6 +207,21 @@ void XmlScanner::BufferDeleter::operator()(char *block) const {
 void XmlScanner::needMore() const {
     if (!m_exhausted)
         throw NeedMore{};
+    if (m_stoppedAtNul)
+        fail(m_end, QStringLiteral("a NUL character, which XML does not admit"));
+}
+
+// XML admits no NUL character: the document ends for the scanner where one stands, and
+// whatever needs the bytes after it fails there. So a file that is mostly a hole (zeros) is
+// refused at the hole's start instead of being scanned to its end.
+void XmlScanner::stopAtNul(const char *from) {
+    if (from >= m_end)
+        return;
+    if (const void *nul = std::memchr(from, 0, static_cast<size_t>(m_end - from))) {
+        m_end = static_cast<const char *>(nul);
+        m_exhausted = true;
+        m_stoppedAtNul = true;
+    }
 }
 
 // Keeps the token begun at m_p (in a larger buffer when it fills half of this one or more)
@@ -219,6 +235,8 @@ void XmlScanner::refill() {
     dropConsumed();
     const auto kept = static_cast<size_t>(m_end - m_p);
     if (kept * 2 >= m_capacity) {
+        if (m_capacity * 2 > kMaxBufferBytes)
+            fail(m_p, QStringLiteral("markup longer than %1 MB").arg(kMaxBufferBytes >> 20));
         std::unique_ptr<char, BufferDeleter> larger(
             static_cast<char *>(platform::allocateBulkBlock(m_capacity * 2)));
         std::memcpy(larger.get(), m_p, kept);
@@ -233,6 +251,7 @@ void XmlScanner::refill() {
     if (read == 0)
         m_exhausted = true;
     m_end += read;
+    stopAtNul(m_end - read);
 }
 
 // Counts what error positions need of the bytes before m_p, which a refill drops.
@@ -311,9 +330,6 @@ XmlScanner::Token XmlScanner::nextToken() {
             bool plain = true;
             for (; stop < m_end && *stop != '<'; ++stop)
                 plain &= *stop != '&';
-            if (stop == m_end)
-                needMore();
-            m_text = std::string_view(m_p, static_cast<size_t>(stop - m_p));
             if (m_open.empty()) {
                 for (const char *c = m_p; c < stop; ++c)
                     if (!isSpace(*c))
@@ -321,6 +337,9 @@ XmlScanner::Token XmlScanner::nextToken() {
                 m_p = stop;
                 continue;
             }
+            if (stop == m_end)
+                stop = textPieceEnd(stop);
+            m_text = std::string_view(m_p, static_cast<size_t>(stop - m_p));
             m_p = stop;
             m_textPlain = plain;
             return Token::Text;
@@ -338,6 +357,19 @@ XmlScanner::Token XmlScanner::nextToken() {
         }
         return startTag();
     }
+}
+
+// A text that runs on past the buffer is handed out in pieces once it is long, so that the
+// buffer does not grow with it (a file of white space, a hole); a piece does not end inside a
+// reference. A short one waits for the rest.
+const char *XmlScanner::textPieceEnd(const char *stop) const {
+    if (static_cast<size_t>(stop - m_p) < kTextPieceBytes)
+        needMore();
+    if (m_exhausted)
+        return stop;
+    const char *tail = stop - kMaxReferenceBytes;
+    const auto *amp = static_cast<const char *>(memrchr(tail, '&', kMaxReferenceBytes));
+    return amp && !std::memchr(amp, ';', static_cast<size_t>(stop - amp)) ? amp : stop;
 }
 
 void XmlScanner::finish() {
@@ -578,7 +610,7 @@ void XmlScanner::appendDecoded(std::string_view raw, bool attribute, std::string
             continue;
         }
         const size_t semi = raw.find(';', i);
-        if (semi == std::string_view::npos || semi - i > 12)
+        if (semi == std::string_view::npos || semi - i > kMaxReferenceBytes - 1)
             fail(raw.data() + i, QStringLiteral("malformed reference"));
         const std::string_view body = raw.substr(i + 1, semi - i - 1);
         if (body == "lt")

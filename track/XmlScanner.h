@@ -37,6 +37,11 @@ public:
     using ReadMore = std::function<size_t(char *into, size_t room)>;
 
     static constexpr size_t kDefaultBufferBytes = size_t(1) << 20;
+    /// A tag, comment, processing instruction, document type or CDATA section longer than
+    /// this (about) is refused; texts are handed out in pieces (of `kTextPieceBytes` at least)
+    /// instead, so reading a document a piece at a time keeps its memory bounded.
+    static constexpr size_t kMaxBufferBytes = size_t(64) << 20;
+    static constexpr size_t kTextPieceBytes = size_t(64) << 10;
 
     /// `document` must stay valid while the scanner is used.
     XmlScanner(std::string_view document, NamespaceClassifier classifier);
@@ -60,7 +65,8 @@ public:
     size_t offset() const { return m_dropped + static_cast<size_t>(m_p - m_begin); }
     size_t size() const { return m_size; }
 
-    // Of the current Text or CData
+    // Of the current Text or CData; a long text read a piece at a time may come as several
+    // Text tokens in a row.
     std::string_view text() const { return m_text; }
     /// False when the text holds references that appendDecoded replaces.
     bool textIsPlain() const { return m_textPlain; }
@@ -98,12 +104,15 @@ private:
         size_t nameSize;
         size_t bindings;
     };
+    static constexpr size_t kMaxReferenceBytes = 13; ///< "&#x0010FFFF;" and a little more
     struct BufferDeleter {
         void operator()(char *block) const;
     };
 
     [[noreturn]] void fail(const char *at, const QString &what) const;
     void needMore() const;
+    void stopAtNul(const char *from);
+    const char *textPieceEnd(const char *stop) const;
     void refill();
     void dropConsumed();
     std::string_view openName(const Open &open) const {
@@ -131,6 +140,7 @@ private:
     std::unique_ptr<char, BufferDeleter> m_buffer;
     size_t m_capacity = 0;
     bool m_exhausted = true;
+    bool m_stoppedAtNul = false; ///< m_end stands on a NUL byte
     size_t m_dropped = 0;
     int m_droppedLines = 0;        ///< line ends before the buffer
     qsizetype m_droppedColumn = 0; ///< characters of the line the buffer starts in before it

@@ -9,6 +9,7 @@
 #include "platform/FormStorage.h"
 #include "platform/ProgramFolder.h"
 #include "widgets/QtTranslation.h"
+#include "widgets/WebView.h"
 #include "ribbon/Ribbon.h"
 #include "widgets/WidgetPlacement.h"
 #include "ui/MessageTexts.h"
@@ -100,6 +101,10 @@ void TFMain::FormCreate() {
     fStorage->setIniFileName(settingsFileName());
     fStorage->readValues();
     fStorage->restoreFormPlacement();
+    if (fStorage->fileTooLarge())
+        _Log(QStringLiteral("El fichero de configuración es demasiado grande; no se lee: ") +
+                 fStorage->iniFileName(),
+             true);
     // The two graph panels share pnlGraficosAux in halves through its layout.
     installDropTarget();
 }
@@ -169,9 +174,27 @@ void TFMain::WMAfterShow() {
     CargarFormatosConversion();
     VerPaginasRibbon(false);
     MarcarPuntoGraficos(-99);
+    checkWebEngineHelper();
     // Only a file: a folder that happens to exist is no track.
     if (args.size() > 1 && QFileInfo(args.at(1)).isFile())
         CargarTrack(args.at(1));
+}
+
+// Without the browser engine's helper program the engine cannot start (it would end the
+// program): the map and the IBPindex result are left out, and the user is told once.
+void TFMain::checkWebEngineHelper() {
+    if (!widgets::WebView::engineHelperPath().isEmpty())
+        return;
+    m_withoutWebViews = true;
+    _Log(QStringLiteral("No se encuentra el programa auxiliar del navegador (%1): sin mapa ni "
+                        "IBPIndex")
+             .arg(widgets::WebView::engineHelperCandidates().join(QStringLiteral(", "))),
+         true);
+    widgets::dialogs().messageBox(
+        TraducirTexto(QStringLiteral("_STR_SIN_NAVEGADOR"),
+                      QStringLiteral("No se encuentra el programa auxiliar del navegador web. "
+                                     "El mapa y el IBPIndex no estarán disponibles.")),
+        widgets::MessageType::Warning, widgets::Ok);
 }
 
 // Hiding a tab hides its sheet too, and the page control then keeps a hidden sheet as its
@@ -293,7 +316,8 @@ void TFMain::FormClose() {
 }
 
 void TFMain::FormDestroy() {
-    if (fStorage && !fStorage->writtenSinceRead())
+    // A settings file too large to read is replaced only when the user closes with Yes.
+    if (fStorage && !fStorage->writtenSinceRead() && !fStorage->fileTooLarge())
         fStorage->saveFormPlacement(true);
     pList.reset();
     ConvertList.reset();

@@ -394,6 +394,8 @@ private:
     void chooseLanguage();
     void resetWebPages();
     void hidePageTabs();
+    void checkWebEngineHelper();
+    void closeRoute();
     QList<QObject *> trackCommands() const;
     int themeListPosition() const;
     bool trackRecordSetOpen() const;
@@ -418,7 +420,8 @@ private:
     std::unique_ptr<MessageTexts> m_messageTexts;      ///< texts made from messages
     DiagramFitKeeper *m_trackFit = nullptr;            ///< keeps sgTrack fitted through resizes
     bool m_closing = false;
-    bool m_settingsSaved = true; // the close question's write succeeded
+    bool m_withoutWebViews = false; // the browser engine cannot start here
+    bool m_settingsSaved = true;    // the close question's write succeeded
     bool m_shownOnce = false;
     QStringList m_arguments;
     bool m_loadingTrack = false;

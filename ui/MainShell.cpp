@@ -154,6 +154,12 @@ void TFMain::ActivarAcciones(bool value) {
         else if (auto *w = qobject_cast<QWidget *>(member))
             w->setEnabled(value);
     }
+    if (m_withoutWebViews)
+        for (const char *name :
+             {"ActionVerGraficoMaps", "ActionVerIBPIndex", "ActionImprimirGoogleMaps",
+              "ActionGrabarImagen", "ActionGrabarIBPIndex", "ActionRecalcularIBP",
+              "ActionImprimirIBPIndex"})
+            action(QString::fromLatin1(name))->setEnabled(false);
 }
 
 void TFMain::VerPaginasRibbon(bool value) {
@@ -162,7 +168,8 @@ void TFMain::VerPaginasRibbon(bool value) {
     for (int i = 0; i < RibbonMain->tabCount(); ++i)
         _Log(QStringLiteral("Caption(%1):%2").arg(i).arg(RibbonMain->tabCaption(i)), false);
     for (ribbon::RibbonPage *page : {rpPerfil, rpGoogleMaps, rpGrafico, rpIBPIndex})
-        page->setVisible(value);
+        page->setVisible(value &&
+                         !(m_withoutWebViews && (page == rpGoogleMaps || page == rpIBPIndex)));
 }
 
 void TFMain::RibbonMainTabChange(int newIndex, int oldIndex, bool *allowChange) {

@@ -1,6 +1,8 @@
 // The road of one track through the window: open command, recent list, load and close route.
 #include "ui/FormMain.h"
 
+#include "ui/TranslatorTemplate.h"
+
 #include "diagram/Diagram.h"
 #include "lang/Language.h"
 #include "lang/Messages.h"
@@ -222,6 +224,13 @@ void TFMain::CargarTrack(const QString &fileName) {
         ActivarAcciones(true);
         VerPaginasRibbon(true);
         AnadirReciente(FTrackPath);
+    } catch (const TemplateWriteError &) {
+        attachAgain();
+        // The track itself is sound, but its views are half built (a diagram without its
+        // graphs, no map): the load ends with the route closed, and the caller shows the
+        // error once.
+        closeRoute();
+        throw;
     } catch (...) {
         attachAgain();
         throw;
@@ -264,6 +273,10 @@ void TFMain::RibbonMainRecentItemClick(const QString &caption, const QString &fi
 void TFMain::ActionCerrarRutaExecute() {
     if (refuseWhileLoading(FTrackPath))
         return;
+    closeRoute();
+}
+
+void TFMain::closeRoute() {
     TimerAnim->stop();
     FStateFlags &= ~unsigned(sfGoPlay);
     FTrackPath.clear();

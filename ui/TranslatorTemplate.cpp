@@ -120,7 +120,25 @@ QString comboBoxFileName() {
     return DirCache() + QStringLiteral("ComboBox.txt");
 }
 
+namespace {
+
+void writeTemplate(const QList<platform::ComponentOwner *> &forms);
+
+} // namespace
+
 void FillCustomIni(const QList<platform::ComponentOwner *> &forms) {
+    try {
+        writeTemplate(forms);
+    } catch (const TemplateWriteError &) {
+        throw;
+    } catch (const platform::Exception &e) {
+        throw TemplateWriteError(e.message());
+    }
+}
+
+namespace {
+
+void writeTemplate(const QList<platform::ComponentOwner *> &forms) {
     removeIfExists(customIniFileName());
     platform::IniFile ini(customIniFileName());
     removeIfExists(comboBoxFileName());
@@ -146,3 +164,5 @@ void FillCustomIni(const QList<platform::ComponentOwner *> &forms) {
     FillMiscConstantes(ini);
     ini.save(platform::TextEncoding::Windows1252);
 }
+
+} // namespace

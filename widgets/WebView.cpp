@@ -4,7 +4,10 @@
 #include "widgets/GlShareContext.h"
 #include "widgets/WebRequestFilter.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
@@ -95,8 +98,27 @@ void WebView::createEngineIfShown() {
     });
 }
 
+QStringList WebView::engineHelperCandidates() {
+    const QString name = QStringLiteral("QtWebEngineProcess");
+    // A path set in the environment is the only place the engine looks then.
+    const QString fromEnvironment = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    if (!fromEnvironment.isEmpty())
+        return {fromEnvironment};
+    return {QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QLatin1Char('/') + name,
+            QCoreApplication::applicationDirPath() + QLatin1Char('/') + name};
+}
+
+QString WebView::engineHelperPath() {
+    for (const QString &candidate : engineHelperCandidates())
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    return {};
+}
+
 void WebView::createEngine() {
     if (m_view)
+        return;
+    if (engineHelperPath().isEmpty())
         return;
     createGlShareContext();
     m_view = new QWebEngineView(this);
@@ -160,6 +182,8 @@ void WebView::whenLoaded(std::function<void()> action) {
     }
     m_afterLoad.push_back(std::move(action));
     createEngine();
+    if (!m_view) // no engine to wait for: what waits for it is dropped
+        m_afterLoad.clear();
 }
 
 void WebView::setBodyStyle(const QString &property, const QString &value) {
@@ -192,6 +216,8 @@ void WebView::print() {
     }
     m_printer = std::move(printer);
     whenLoaded([this] { printOn(); });
+    if (!m_view)
+        finishPrinting(false);
 }
 
 void WebView::printOn() {

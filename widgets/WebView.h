@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
@@ -75,8 +76,15 @@ public:
     /// script of the same name is replaced. Kept for an engine created later.
     void setStartupScript(const QString &name, const QString &source);
 
-    /// Creates the browser engine now (it loads the remembered address).
+    /// Creates the browser engine now (it loads the remembered address); nothing when the
+    /// engine's helper program is missing.
     void createEngine();
+    /// Where the engine's helper program is looked for, as the engine looks for it; empty
+    /// when none of those places holds it. Without it the engine cannot start (it would end
+    /// the program), so no control creates one then.
+    static QString engineHelperPath();
+    /// The places engineHelperPath looks at, in order.
+    static QStringList engineHelperCandidates();
     bool engineCreated() const { return m_view != nullptr; }
     /// The engine's view; null until created.
     QWebEngineView *engineView() const { return m_view; }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -61,6 +63,7 @@ TEST_F(FullDiskTest, AWriteThatCannotCompleteKeepsTheOldFileAndFails) {
     const struct {
         const char *what;
         std::function<void(const QString &, const QStringList &)> save;
+        bool givesReason; // the message ends with the system's reason
     } writers[] = {
         {"settings",
          [](const QString &file, const QStringList &items) {
@@ -69,16 +72,19 @@ TEST_F(FullDiskTest, AWriteThatCannotCompleteKeepsTheOldFileAndFails) {
                  ini.writeString(QStringLiteral("Config"), item.section(u'=', 0, 0),
                                  item.section(u'=', 1));
              ini.save();
-         }},
+         },
+         false},
         {"export",
          [](const QString &file, const QStringList &items) {
              platform::saveLines(file, items, platform::TextEncoding::Utf8);
-         }},
+         },
+         true},
         {"bytes",
          [](const QString &file, const QStringList &items) {
              if (!platform::saveBytes(file, items.join(u'\n').toUtf8()))
                  throw platform::Exception(file);
-         }},
+         },
+         false},
     };
     int n = 0;
     for (const auto &size : sizes)
@@ -94,6 +100,10 @@ TEST_F(FullDiskTest, AWriteThatCannotCompleteKeepsTheOldFileAndFails) {
                 ADD_FAILURE() << "the write reported success";
             } catch (const platform::Exception &e) {
                 EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+                if (writer.givesReason) {
+                    EXPECT_TRUE(e.message().endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+                        << e.message().toStdString();
+                }
             }
             EXPECT_EQ(readBytes(file), old);
             // No temporary file is left beside it.

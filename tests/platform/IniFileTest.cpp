@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,65 @@ TEST_F(IniFileTest, MissingFileIsEmptyAndSaveCreatesIt) {
     ini.writeString(QStringLiteral("Config"), QStringLiteral("k"), QStringLiteral("v"));
     ini.save();
     EXPECT_EQ(readBytes(), QByteArray("[Config]\r\nk=v\r\n"));
+}
+
+// Small sections are looked through, large ones hashed: both find the first of equal keys in
+// any letter case, and a write changes that one.
+TEST_F(IniFileTest, KeysAreFoundAlikeInSmallAndLargeSections) {
+    for (const int keys : {1, 15, 16, 17, 40}) {
+        SCOPED_TRACE(keys);
+        QByteArray text = "[S]\r\n";
+        for (int i = 0; i < keys; ++i)
+            text += "Key" + QByteArray::number(i) + "=first" + QByteArray::number(i) + "\r\n";
+        text += "; a comment\r\nkey0=second\r\nKEY" + QByteArray::number(keys - 1) +
+                "=second\r\n[T]\r\nkey0=other\r\n";
+        writeBytes(text);
+        IniFile ini(path());
+        const QString last = QStringLiteral("kEy%1").arg(keys - 1);
+        EXPECT_EQ(ini.readString(QStringLiteral("s"), QStringLiteral("KEY0"), {}),
+                  QStringLiteral("first0"));
+        EXPECT_EQ(ini.readString(QStringLiteral("S"), last, {}),
+                  QStringLiteral("first%1").arg(keys - 1));
+        EXPECT_FALSE(ini.keyExists(QStringLiteral("S"), QStringLiteral("Key%1").arg(keys)));
+        ini.writeString(QStringLiteral("S"), last, QStringLiteral("changed"));
+        ini.writeString(QStringLiteral("S"), QStringLiteral("new"), QStringLiteral("added"));
+        EXPECT_EQ(ini.readString(QStringLiteral("S"), last, {}), QStringLiteral("changed"));
+        EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("NEW"), {}),
+                  QStringLiteral("added"));
+        EXPECT_EQ(ini.readString(QStringLiteral("T"), QStringLiteral("key0"), {}),
+                  QStringLiteral("other"));
+        ini.save();
+        QByteArray expected = text;
+        expected.replace("Key" + QByteArray::number(keys - 1) + "=first" +
+                             QByteArray::number(keys - 1),
+                         "Key" + QByteArray::number(keys - 1) + "=changed");
+        expected.replace("=second\r\n[T]", "=second\r\nnew=added\r\n[T]");
+        EXPECT_EQ(readBytes(), expected);
+    }
+}
+
+// A hole of a GB, or any file far beyond a settings file: read as empty, not held in memory,
+// and replaced only by a save.
+TEST_F(IniFileTest, AFileBeyondTheSizeBoundReadsAsEmptyAndASaveReplacesIt) {
+    const QByteArray start = "[Config]\r\nk=old\r\n";
+    for (const qint64 size :
+         {IniFile::kMaxFileBytes, IniFile::kMaxFileBytes + 1, qint64(1) << 30}) {
+        SCOPED_TRACE(size);
+        writeBytes(start);
+        ASSERT_TRUE(QFile::resize(path(), size));
+        IniFile ini(path());
+        const bool refused = size > IniFile::kMaxFileBytes;
+        EXPECT_EQ(ini.tooLarge(), refused);
+        EXPECT_EQ(
+            ini.readString(QStringLiteral("Config"), QStringLiteral("k"), QStringLiteral("none")),
+            refused ? QStringLiteral("none") : QStringLiteral("old"));
+        EXPECT_EQ(QFileInfo(path()).size(), size);
+        if (!refused)
+            continue;
+        ini.writeString(QStringLiteral("Config"), QStringLiteral("k"), QStringLiteral("new"));
+        ini.save();
+        EXPECT_EQ(readBytes(), QByteArray("[Config]\r\nk=new\r\n"));
+    }
 }
 
 TEST_F(IniFileTest, FailedSaveNamesTheFileAndLeavesItAlone) {

@@ -14,9 +14,12 @@
 /// it cannot be mounted, mounted() is false and the test should skip.
 class SmallFilesystem {
 public:
-    explicit SmallFilesystem(const QString &folder, int kilobytes = 512)
+    /// `inodes` (when above 0) bounds the files and folders it can hold.
+    explicit SmallFilesystem(const QString &folder, int kilobytes = 512, int inodes = 0)
         : m_folder(QFile::encodeName(folder)) {
-        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
+        QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
+        if (inodes > 0)
+            options += ",nr_inodes=" + QByteArray::number(inodes);
         m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                             options.constData()) == 0;
     }
@@ -52,6 +55,18 @@ public:
         }
         ::close(fd);
         return full;
+    }
+
+    /// Takes every inode still free with empty files of its own (~inode0, ~inode1...); true
+    /// once creating one has failed with "no space left on device".
+    bool fillInodes() const {
+        for (int i = 0;; ++i) {
+            const QByteArray path = m_folder + "/~inode" + QByteArray::number(i);
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0)
+                return errno == ENOSPC;
+            ::close(fd);
+        }
     }
 
 private:

@@ -18,12 +18,21 @@ inline unsigned classifyForLog(std::string_view uri) {
     return uri == "http://www.topografix.com/GPX/1/1" ? 2 : 4;
 }
 
-// Every token with what the reader can ask of it, then the end or the error.
+// Every token with what the reader can ask of it, then the end or the error. Texts that come
+// in pieces one after the other are logged as one text.
 inline std::string tokensOf(track::XmlScanner &scanner) {
     std::string log;
+    std::string text;
+    size_t textLine = std::string::npos; // where the line of the text being pieced starts
     try {
         for (;;) {
             const track::XmlScanner::Token token = scanner.next();
+            if (token == track::XmlScanner::Token::Text && textLine != std::string::npos) {
+                log.resize(textLine);
+            } else {
+                text.clear();
+                textLine = token == track::XmlScanner::Token::Text ? log.size() : std::string::npos;
+            }
             log += std::to_string(static_cast<int>(token)) + '@' +
                    std::to_string(scanner.offset()) + '/' + std::to_string(scanner.depth());
             switch (token) {
@@ -44,11 +53,11 @@ inline std::string tokensOf(track::XmlScanner &scanner) {
                 break;
             case track::XmlScanner::Token::Text:
             case track::XmlScanner::Token::CData:
-                log += " text:";
                 if (scanner.textIsPlain())
-                    log.append(scanner.text());
+                    text.append(scanner.text());
                 else
-                    scanner.appendDecoded(scanner.text(), false, log);
+                    scanner.appendDecoded(scanner.text(), false, text);
+                log.append(" text:").append(text);
                 break;
             case track::XmlScanner::Token::EndOfDocument:
                 return log + " end";
@@ -56,6 +65,10 @@ inline std::string tokensOf(track::XmlScanner &scanner) {
             log += '\n';
         }
     } catch (const platform::Exception &e) {
+        // A text that runs into the error may have been handed out in part or not at all,
+        // as far as the bytes read had reached: it is left out.
+        if (textLine != std::string::npos)
+            log.resize(textLine);
         return log + " error: " + e.what();
     }
 }

@@ -3,6 +3,7 @@
 #include "track/FileBytes.h"
 #include "track/FormData.h"
 #include "track/Procedures.h"
+#include "track/TrackFile.h"
 
 #include "FifoRescue.h"
 #include "TrackTestSupport.h"
@@ -190,6 +191,50 @@ TEST_F(HostileFilesTest, WhatIsNoTrackFileIsRefusedWithTheOpenErrorAtOnce) {
                   QStringLiteral("Error al abrir el fichero de track.\r\n<%1>").arg(c.path));
         EXPECT_TRUE(host.logTexts().join(u'|').contains(QLatin1String(c.reason)))
             << host.logTexts().join(u'|').toStdString();
+    }
+}
+
+// What a logger that sets its file's size first and then dies leaves behind: a GPX start and
+// gigabytes of zeros (a hole, on a filesystem that has them). Read as far as the first zero.
+TEST_F(HostileFilesTest, AHoleBehindAGpxStartIsRefusedAtItsFirstZero) {
+    const QByteArray start = "<trkpt lat=\"42.1\" lon=\"1.5\"><ele>1";
+    const QByteArray head = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
+                            "creator=\"logger\"><trk><trkseg>\n";
+    const auto utf16 = [](const QByteArray &text) {
+        QByteArray out("\xFF\xFE");
+        for (char c : text)
+            out.append(c).append('\0');
+        return out;
+    };
+    const struct {
+        const char *what;
+        QByteArray start;
+        qint64 read; // bytes that the whole-file read keeps; 0 for a scanned file
+    } cases[] = {
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + head + start, 0},
+        {"Latin-1, read whole", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + head + start,
+         1},
+        {"UTF-16, read whole", utf16("<?xml version=\"1.0\"?>\n" + head + start), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = write("logger.gpx", c.start);
+        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), qint64(3) << 30), 0);
+        open(path);
+        EXPECT_FALSE(form.cdsPoints.active());
+        ASSERT_EQ(host.errors.size(), 1);
+        EXPECT_EQ(host.errors[0],
+                  QStringLiteral("Error al abrir el fichero de track.\r\n<%1>").arg(path));
+        EXPECT_TRUE(host.logTexts().join(u'|').contains(
+            QStringLiteral("line 3, column 35: a NUL character, which XML does not admit")))
+            << host.logTexts().join(u'|').toStdString();
+        if (c.read > 0) {
+            track::TrackFile file(path);
+            const track::FileBytes bytes(file, {},
+                                         c.read == 1 ? track::FileBytes::StopAtNul::Byte
+                                                     : track::FileBytes::StopAtNul::Utf16Unit);
+            EXPECT_EQ(qint64(bytes.bytes().size()), c.start.size() + c.read);
+        }
     }
 }
 

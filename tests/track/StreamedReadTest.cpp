@@ -101,12 +101,49 @@ TEST(StreamedScanner, GivesTheTokensAndErrorsOfTheWholeDocument) {
         {"cut in a document type", "<!DOCTYPE a [ <!ELEMENT a ANY>"},
         {"cut self-closing tag", "<a/"},
         {"empty", ""},
+        {"texts far longer than a piece, references across piece ends",
+         gpx + "<a>" + repeated(" ", 200000) + "x</a><b>" + repeated("y &amp; ", 30000) + "</b>" +
+             repeated("\n", 100000) + "</gpx>" + repeated(" ", 70000)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string expected = wholeTokens(c.document);
         for (size_t bytes : kBufferSizes)
             ASSERT_EQ(streamedTokens(c.document, bytes), expected) << "buffer " << bytes;
+    }
+}
+
+TEST(StreamedScanner, StopsAtTheFirstNulWhereverItStands) {
+    const std::string gpx = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    const std::string nul(1, '\0');
+    const std::string hole(300000, '\0'); // what a file that was never written to holds
+    const struct {
+        const char *what;
+        std::string document;
+        const char *at; // line and column of the NUL
+    } cases[] = {
+        {"a hole after the start of a point", gpx + "<trkpt lat=\"1\" lon=\"2\"><ele>1" + hole,
+         "line 2, column 30"},
+        {"in a long text", gpx + "<a>" + repeated(" ", 100000) + nul + "</a></gpx>",
+         "line 2, column 100004"},
+        {"in an attribute value", gpx + "<a b=\"1" + nul + "2\"/></gpx>", "line 2, column 8"},
+        {"in a tag", gpx + "<a" + nul + "/></gpx>", "line 2, column 3"},
+        {"in a comment", gpx + "<!-- " + nul + " --></gpx>", "line 2, column 6"},
+        {"in CDATA", gpx + "<a><![CDATA[" + nul + "]]></a></gpx>", "line 2, column 13"},
+        {"before the root", "<?xml version=\"1.0\"?>" + hole, "line 1, column 22"},
+        {"after the document", gpx + "</gpx>\n" + hole, "line 3, column 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string expected = std::string("error: XML error at ") + c.at +
+                                     ": a NUL character, which XML does not admit";
+        const auto error = [](const std::string &log) {
+            return log.substr(log.find(" error: ") + 1);
+        };
+        EXPECT_EQ(error(wholeTokens(c.document)), expected);
+        // A long text before it may have come in pieces or not at all.
+        for (size_t bytes : kBufferSizes)
+            ASSERT_EQ(error(streamedTokens(c.document, bytes)), expected) << "buffer " << bytes;
     }
 }
 
@@ -188,6 +225,32 @@ TEST_F(StreamedRead, GivesTheRecordsAndErrorsOfTheWholeFile) {
         for (size_t bytes : kBufferSizes)
             ASSERT_EQ(recordsOf(path, bytes), expected) << "buffer " << bytes;
     }
+}
+
+TEST_F(StreamedRead, BlanksAroundValuesAreNotStoredAndTakeNoRoomOfTheField) {
+    const QByteArray blanks(14, ' ');
+    const QByteArray layout = "\n" + QByteArray(200000, ' ') + "\t\r\n";
+    const QByteArray doc =
+        "<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
+        "version=\"1.1\" creator=\" t \"><trk><name>\n  Ruta  \n</name><trkseg>\n"
+        "<trkpt lat=\"" +
+        blanks + "-22.9068800\" lon=\"\t-43.1728900" + blanks + "\"><ele>" + layout + "12.5" +
+        layout +
+        "</ele><time> 2010-12-05T10:00:00Z </time></trkpt>\n"
+        "<trkpt lat=\"1\" lon=\"2\"><ele> &#49;2 </ele><time>" +
+        layout +
+        "</time></trkpt>\n"
+        "</trkseg></trk></gpx>\n";
+    const QString path = write("blanks.gpx", doc);
+    // creator, name, then the points' lat, lon, ele and time
+    const QString expected = recordsOf(path, 0);
+    EXPECT_TRUE(expected.startsWith(QStringLiteral("t|1.1|"))) << expected.toStdString();
+    for (const char *value :
+         {"|Ruta|", "\n-22.9068800|-43.1728900|12.5|2010-12-05T10:00:00Z|", "\n1|2|12||"})
+        EXPECT_TRUE(expected.contains(QString::fromLatin1(value))) << value << "\n"
+                                                                   << expected.toStdString();
+    for (size_t bytes : kBufferSizes)
+        ASSERT_EQ(recordsOf(path, bytes), expected) << "buffer " << bytes;
 }
 
 TEST_F(StreamedRead, AFileThatShrinksWhileReadEndsWhereItEnds) {

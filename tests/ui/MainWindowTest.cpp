@@ -2,9 +2,13 @@
 
 #include "FullDisk.h"
 #include "ReadOnlyFolder.h"
+#include "ScopedEnv.h"
 
 #include "lang/IniLang2.h"
 #include "ribbon/Ribbon.h"
+#include "ribbon/RibbonPage.h"
+#include "track/FormData.h"
+#include "widgets/WebView.h"
 #include "track/Procedures.h"
 
 #include <QAction>
@@ -271,6 +275,76 @@ TEST_F(MainWindowTest, OnlyALanguageFileNamedInTheProgramFolderIsLoaded) {
     }
 }
 
+// What another program or a broken disk leaves as the settings file: a hole of a GB behind a
+// settings start. The program starts at once with its defaults, and the file stays as it is
+// unless the user closes with Yes, which writes the settings in its place.
+TEST_F(MainWindowTest, ASettingsFileTooLargeToReadGivesTheDefaultsAndIsReplacedOnlyOnYes) {
+    const QByteArray settingsStart = "[Config]\r\nseAnchoLinea_Value=7\r\n";
+    const qint64 hole = qint64(1) << 30;
+    for (const unsigned answer : {widgets::No, widgets::Yes}) {
+        SCOPED_TRACE(answer);
+        {
+            QFile file(iniFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(settingsStart);
+            ASSERT_TRUE(file.resize(hole));
+        }
+        TFMain &w = start();
+        EXPECT_EQ(w.seAnchoLinea->value(), 1);
+        EXPECT_TRUE(log().contains(
+            QStringLiteral("El fichero de configuración es demasiado grande; no se lee: ") +
+            iniFile()))
+            << log().toStdString();
+        w.seAnchoLinea->setValue(4);
+        closeAnswering(answer);
+        m_window.reset(); // the window's last write, when nothing was written at the close
+        QFile file(iniFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (answer == widgets::No) {
+            EXPECT_EQ(file.size(), hole);
+            EXPECT_EQ(file.read(settingsStart.size()), settingsStart);
+        } else {
+            EXPECT_LT(file.size(), 4096);
+            const QByteArray written = file.readAll();
+            EXPECT_TRUE(written.contains("\r\nseAnchoLinea_Value=4\r\n")) << written.constData();
+            EXPECT_FALSE(written.contains('\0'));
+        }
+    }
+}
+
+// Without the browser engine's helper program the engine would end the program when it
+// starts: the window starts without the map and the IBPindex result, says so once, and loads
+// tracks into every other view.
+TEST_F(MainWindowTest, WithoutTheBrowserHelperTheMapAndIbpIndexAreLeftOutAndSaidOnce) {
+    const testsupport::ScopedEnv helper(
+        "QTWEBENGINEPROCESS_PATH", (folder() + QStringLiteral("no/QtWebEngineProcess")).toUtf8());
+    ASSERT_NO_FATAL_FAILURE(copyTransformation());
+    const QString track = folder() + QStringLiteral("track.gpx");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/two-points.gpx"), track));
+    TFMain &w = start();
+    EXPECT_EQ(m_dialogs->messageTexts(),
+              QStringList({QStringLiteral("No se encuentra el programa auxiliar del navegador web. "
+                                          "El mapa y el IBPIndex no estarán disponibles.")}));
+    EXPECT_TRUE(log().contains(folder() + QStringLiteral("no/QtWebEngineProcess")))
+        << log().toStdString();
+    m_dialogs->messages.clear();
+    for (int load = 0; load < 2; ++load) {
+        w.TratarDropFiles({track});
+        settle();
+        EXPECT_TRUE(m_dialogs->messageTexts().isEmpty())
+            << m_dialogs->messageTexts().join(u'|').toStdString();
+        EXPECT_TRUE(FormData->cdsPoints.active());
+        EXPECT_TRUE(w.rpGrafico->isTabVisible());
+        EXPECT_TRUE(w.rpPerfil->isTabVisible());
+        EXPECT_FALSE(w.rpGoogleMaps->isTabVisible());
+        EXPECT_FALSE(w.rpIBPIndex->isTabVisible());
+        EXPECT_FALSE(w.action(QStringLiteral("ActionVerGraficoMaps"))->isEnabled());
+        EXPECT_FALSE(w.wbMapaGoogle->engineCreated());
+        EXPECT_FALSE(w.wbIBPIndex->engineCreated());
+        w.ActionCerrarRutaExecute();
+    }
+}
+
 /// A program folder on a small filesystem that fills up while the program runs.
 class FullDiskProgramTest : public MainWindowTest {
 protected:
@@ -311,6 +385,49 @@ TEST_F(FullDiskProgramTest, ClosingOnAFullDiskKeepsTheOldSettingsAndSaysSo) {
         EXPECT_EQ(readFile(iniFile()), old);
         QFile::remove(folder() + QStringLiteral("~filler"));
     }
+}
+
+/// A program folder on a small filesystem with room for bytes but few files.
+class NoInodesProgramTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        m_disk = std::make_unique<SmallFilesystem>(m_folder.path(), 4096, 64);
+        if (!m_disk->mounted())
+            GTEST_SKIP() << "cannot mount a small filesystem here (needs root)";
+        for (const char *file : {"DataCnv.s3db", "GpxDS.dll"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/") + QLatin1String(file),
+                                    folder() + QLatin1String(file)));
+        m_track = folder() + QStringLiteral("track.gpx");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/two-points.gpx"), m_track));
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        m_disk.reset();
+    }
+    std::unique_ptr<SmallFilesystem> m_disk;
+    QString m_track;
+};
+
+// The translator's template cannot be created: the load of the command-line track ends with
+// that one error, and the window is left with no track rather than half of one.
+TEST_F(NoInodesProgramTest, ATemplateThatCannotBeCreatedEndsTheLoadWithTheRouteClosed) {
+    TFMain &w = testsupport::createMainWindow<TFMain>(m_window, m_formData,
+                                                      QStringList{programFile(), m_track});
+    ASSERT_TRUE(m_disk->fillInodes());
+    m_window->show();
+    settle();
+    const QStringList messages = m_dialogs->messageTexts();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Custom.ini"))) << messages[0].toStdString();
+    EXPECT_TRUE(w.TrackPath().isEmpty());
+    EXPECT_FALSE(FormData->cdsPoints.active());
+    EXPECT_FALSE(w.pcCentral->isVisible());
+    EXPECT_TRUE(w.pnlArrastrar->isVisible());
+    EXPECT_FALSE(w.action(QStringLiteral("ActionCerrarRuta"))->isEnabled());
+    EXPECT_FALSE(w.rpGrafico->isTabVisible());
+    EXPECT_TRUE(w.pList->isEmpty());
+    EXPECT_FALSE(log().contains(QStringLiteral("Iniciar el Query a IBPIndex...")));
 }
 
 } // namespace
