@@ -54,6 +54,7 @@ class RibbonGroup;
 class RibbonPage;
 } // namespace ribbon
 namespace widgets {
+class AnimatedPicture;
 class ColorBox;
 class FileDialogSpec;
 class LabeledEdit;
@@ -320,7 +321,7 @@ public:
     ProfileChart *dbchtPerfil = nullptr;
     widgets::WebView *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
     QWidget *pnlanim = nullptr;
-    QLabel *imgAnim = nullptr;
+    widgets::AnimatedPicture *imgAnim = nullptr;
     QToolButton *Refresh = nullptr; ///< on the IBPindex page's hidden tool bar
     QPlainTextEdit *mmConvertTrack = nullptr;
     QPushButton *btnGrabarPLT = nullptr, *btnGrabarKLM = nullptr;
@@ -405,6 +406,8 @@ private:
     void loadLanguage(const QString &fileName);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void bindIbpIndexPage();
+    void forgetIbpIndexRequest();
+    void showIbpIndexResult(const TWebThread &worker);
     void stopWebThreads();
 
     QList<QObject *> m_components;
@@ -419,6 +422,7 @@ private:
     QString m_caption;
     QString m_applicationTitle;
     std::vector<std::unique_ptr<TWebThread>> m_webThreads;
+    TWebThread *m_currentWebThread = nullptr; ///< the request of the loaded track, if any
 
 public:
     // Data model

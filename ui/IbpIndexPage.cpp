@@ -2,6 +2,8 @@
 #include "ui/FormMain.h"
 
 #include "lang/Language.h"
+#include "lang/Messages.h"
+#include "widgets/AnimatedPicture.h"
 #include "widgets/FileDialogSpec.h"
 #include "platform/FileNames.h"
 #include "widgets/PropertyAdapter.h"
@@ -58,15 +60,24 @@ void TFMain::RefreshClick(QObject *Sender) {
     Q_UNUSED(Sender);
     setSheetCaption(tsIBPIndex, calculando());
     wbIBPIndex->Navigate(ibpIndexBase() + QStringLiteral("calculando.htm"));
-    // The animation has no picture: the panel shows as a plain square while it waits.
     pnlanim->show();
     pnlanim->raise();
+    imgAnim->start();
 
     auto worker = std::make_unique<TWebThread>(FTrackPath, wbIBPIndex);
     TWebThread *started = worker.get();
     connect(started, &QThread::finished, this, [this, started] { WebThreadTerminate(started); });
     m_webThreads.push_back(std::move(worker));
+    // An earlier request still running is for a track no longer shown, or was asked again.
+    m_currentWebThread = started;
     started->start();
+}
+
+// The route is gone: no request that still runs may show its result, and nothing waits.
+void TFMain::forgetIbpIndexRequest() {
+    m_currentWebThread = nullptr;
+    imgAnim->stop();
+    pnlanim->hide();
 }
 
 void TFMain::WebThreadTerminate(QObject *Sender) {
@@ -80,20 +91,29 @@ void TFMain::WebThreadTerminate(QObject *Sender) {
     std::unique_ptr<TWebThread> worker = std::move(*found);
     m_webThreads.erase(found);
     worker->wait(); // it has said it finished; this sees it through its last steps
+    // Nothing uses the worker after this; it goes once its end has been delivered.
+    TWebThread *ended = worker.release();
+    ended->deleteLater();
+    // Only the request of the track loaded now shows its result and keeps its addresses.
+    if (ended != m_currentWebThread || ended->TrackFileName() != FTrackPath)
+        return;
+    m_currentWebThread = nullptr;
+    showIbpIndexResult(*ended);
+}
 
+void TFMain::showIbpIndexResult(const TWebThread &worker) {
     rpIBPIndex->setCaption(QStringLiteral("&IBPIndex"));
     const QString copy = DirCache() + QStringLiteral("~res") +
                          QString::number(QRandomGenerator::global()->bounded(1000)) +
                          QStringLiteral(".html");
-    platform::saveBytes(copy, worker->Response() + "\r\n");
+    platform::saveBytes(copy, worker.Response() + "\r\n");
+    imgAnim->stop();
     pnlanim->hide();
-    _Log(QStringLiteral("NAVIGATE: ") + worker->URLNavigate(), false);
-    navigate(wbIBPIndex, worker->URLNavigate());
+    _Log(QStringLiteral("NAVIGATE: ") + worker.URLNavigate(), false);
+    navigate(wbIBPIndex, worker.URLNavigate());
     setSheetCaption(tsIBPIndex, QStringLiteral("IBP Index"));
-    IBPIndexPDFFilename = worker->UrlPDF();
-    IBPIndexPage = worker->URLNavigate();
-    // Nothing uses the worker after this; it goes once its end has been delivered.
-    worker.release()->deleteLater();
+    IBPIndexPDFFilename = worker.UrlPDF();
+    IBPIndexPage = worker.URLNavigate();
 }
 
 void TFMain::ActionRecalcularIBPExecute() {
@@ -104,6 +124,7 @@ void TFMain::ActionRecalcularIBPExecute() {
 void TFMain::ActionGrabarIBPIndexExecute() {
     if (IBPIndexPDFFilename.isEmpty())
         return;
+    SDPDF->setTitle(lang::message(QStringLiteral("_STR_TITLE_SAVEIBP")));
     SDPDF->setFileName(platform::changeFileExt(FTrackPath, QStringLiteral(".pdf")));
     if (SDPDF->execute())
         DescargarURL(IBPIndexPDFFilename, SDPDF->fileName());
@@ -127,4 +148,5 @@ void TFMain::stopWebThreads() {
         if (!worker->wait(deadline))
             worker.release();
     m_webThreads.clear();
+    m_currentWebThread = nullptr;
 }

@@ -236,6 +236,7 @@ void TFMain::CargarTrack(const QString &fileName) {
 void TFMain::ActionAbrirTrackExecute() {
     if (refuseWhileLoading(QString()))
         return;
+    oDialog->setTitle(lang::message(QStringLiteral("_STR_TITLE_OPENTRACK")));
     if (!oDialog->execute())
         return;
     const QString fileName = oDialog->fileName();
@@ -288,6 +289,7 @@ void TFMain::ActionCerrarRutaExecute() {
     EstaAnimando = false;
     animIndex = 0;
     navigateWebViewsBlank();
+    forgetIbpIndexRequest();
     resetWebPages();
     clearChartAndDiagrams();
     liRuta = nullptr;
