@@ -5,6 +5,7 @@
 #include "lang/Messages.h"
 #include "widgets/AnimatedPicture.h"
 #include "widgets/FileDialogSpec.h"
+#include "widgets/HeldInputWait.h"
 #include "platform/FileNames.h"
 #include "widgets/PropertyAdapter.h"
 #include "ribbon/Ribbon.h"
@@ -126,8 +127,11 @@ void TFMain::ActionGrabarIBPIndexExecute() {
         return;
     SDPDF->setTitle(lang::message(QStringLiteral("_STR_TITLE_SAVEIBP")));
     SDPDF->setFileName(platform::changeFileExt(FTrackPath, QStringLiteral(".pdf")));
-    if (SDPDF->execute())
-        DescargarURL(IBPIndexPDFFilename, SDPDF->fileName());
+    if (!SDPDF->execute())
+        return;
+    // The window keeps painting while the report comes; the user's input waits for its end.
+    widgets::HeldInputWait held;
+    DescargarURL(IBPIndexPDFFilename, SDPDF->fileName(), kNoSizeLimit, {}, held.stepper());
 }
 
 void TFMain::ActionAbrirWebIBPIndexExecute() {

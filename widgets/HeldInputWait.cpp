@@ -14,8 +14,9 @@ HeldInputWait::HeldInputWait() {
 HeldInputWait::~HeldInputWait() {
     QCoreApplication::instance()->removeEventFilter(this);
     for (const QPointer<QWindow> &window : m_closeRequests)
-        if (window)
-            QMetaObject::invokeMethod(window, &QWindow::close, Qt::QueuedConnection);
+        if (window) // asked again from the event loop, once the waiting code has returned
+            QMetaObject::invokeMethod(
+                window, [window] { window->close(); }, Qt::QueuedConnection);
 }
 
 void HeldInputWait::step() {
@@ -23,9 +24,9 @@ void HeldInputWait::step() {
 }
 
 bool HeldInputWait::eventFilter(QObject *watched, QEvent *event) {
-    // A close request is no input event to Qt, but answering it mid-wait would run the close
-    // question, and a close, in the middle of the waiting code.
-    if (event->type() == QEvent::Close && event->spontaneous() && watched->isWindowType()) {
+    // A close request of the window system is no input event to Qt, but answering it mid-wait
+    // would run the close question, and a close, in the middle of the waiting code.
+    if (event->type() == QEvent::Close && watched->isWindowType()) {
         auto *window = static_cast<QWindow *>(watched);
         if (std::find(m_closeRequests.begin(), m_closeRequests.end(), window) ==
             m_closeRequests.end())

@@ -11,9 +11,9 @@ namespace widgets {
 
 /// Keeps the program's windows painted while the main thread waits for something outside (a
 /// download), without taking the user's input meanwhile: each call of step() paints, runs
-/// timers and hands over queued signals, while keys, clicks and the window system's close
-/// requests wait. Input is handled once the wait is over; a window the user closed meanwhile
-/// is asked to close again then.
+/// timers and hands over queued signals, while keys, clicks and close requests to the windows
+/// wait. Input is handled once the wait is over; a window the user closed meanwhile is asked
+/// to close again then. (A widget closed by the program itself closes at once.)
 class HeldInputWait : public QObject {
 public:
     HeldInputWait();

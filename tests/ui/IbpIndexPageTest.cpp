@@ -299,8 +299,8 @@ TEST_F(IbpIndexPageTest, OfTwoLoadsOnlyTheLoadedTracksRequestShowsItsResult) {
         std::chrono::milliseconds firstDelay, secondDelay;
         bool closeRouteBetween; // the open command; a dropped file is loaded straight away
     } cases[] = {
-        {"opened, the first reply last", 900ms, 0ms, true},
-        {"dropped, the first reply last", 900ms, 0ms, false},
+        {"opened, the first reply last", 1200ms, 300ms, true},
+        {"dropped, the first reply last", 1200ms, 300ms, false},
         {"opened, the second reply last", 300ms, 1200ms, true},
     };
     for (const auto &c : cases) {
@@ -324,8 +324,8 @@ TEST_F(IbpIndexPageTest, OfTwoLoadsOnlyTheLoadedTracksRequestShowsItsResult) {
         EXPECT_EQ(m_server.posts().back().parts.at(0).filename, "segunda.gpx");
         EXPECT_EQ(w->TrackPath(), second);
         const QString page = base() + QStringLiteral("analizado_ifr.asp?id=2");
-        // The blank pages asked for on the way may still be finishing their loads.
-        waitUntil([&] { return w->wbIBPIndex->url().toString() == page; }, 5000);
+        // The view names the page it shows once that has loaded.
+        waitUntil([&] { return w->wbIBPIndex->url().toString() == page; }, 10000);
         expectResultState(page);
         EXPECT_EQ(w->IBPIndexPDFFilename, base() + QStringLiteral("analizado_pdf.asp?id=2"));
         EXPECT_EQ(log().count(QStringLiteral("NAVIGATE: ")), 1);

@@ -10,6 +10,8 @@
 
 #include "services/VersionInfo.h"
 
+#include <QCloseEvent>
+#include <QWindow>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -603,6 +605,7 @@ TEST_F(UpdateCheck, ATricklingSiteNeitherFreezesTheWindowNorKeepsTheTrackFromOpe
         {"the program file", true, kProgramDownloadBounds.slowSeconds * 1000,
          "No se ha podido descargar el fichero."},
     };
+    QString logAtCloseQuestion;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.programTrickles) {
@@ -614,7 +617,16 @@ TEST_F(UpdateCheck, ATricklingSiteNeitherFreezesTheWindowNorKeepsTheTrackFromOpe
             m_dialogs->answers = {widgets::Yes};
         } else {
             m_server.serveTrickle("/AppUpdates/Vortelan.ver", 60000, "// WEB: x\r\n", 400);
+            // The user closes the window while it waits: it is asked once the check is over.
+            QTimer::singleShot(2000, [this] {
+                QCoreApplication::postEvent(m_window->windowHandle(), new QCloseEvent);
+            });
+            m_dialogs->answers = {widgets::No};
         }
+        m_dialogs->onMessage = [&](const ScriptedDialogs::Message &message) {
+            if (message.text == QStringLiteral("¿Realmente desea cerrar la aplicación?"))
+                logAtCloseQuestion = log();
+        };
         QElapsedTimer clock;
         clock.start();
         const PaintCounter painted;
@@ -628,8 +640,12 @@ TEST_F(UpdateCheck, ATricklingSiteNeitherFreezesTheWindowNorKeepsTheTrackFromOpe
         if (c.programTrickles) {
             expectDownloadFailedBox();
         } else {
-            EXPECT_TRUE(m_dialogs->messages.empty());
+            ASSERT_EQ(m_dialogs->messages.size(), 1u) << "the close question alone";
+            EXPECT_TRUE(
+                logAtCloseQuestion.contains(QStringLiteral("No se encuentra actualizacion")))
+                << "asked before the check had ended";
         }
+        m_dialogs->onMessage = nullptr;
         expectTrackShown(track);
     }
 }
