@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
+#include <QWebEngineView>
 
 using testsupport::IbpServer;
 using testsupport::readBytes;
@@ -299,8 +300,8 @@ TEST_F(IbpIndexPageTest, OfTwoLoadsOnlyTheLoadedTracksRequestShowsItsResult) {
         std::chrono::milliseconds firstDelay, secondDelay;
         bool closeRouteBetween; // the open command; a dropped file is loaded straight away
     } cases[] = {
-        {"opened, the first reply last", 1200ms, 300ms, true},
-        {"dropped, the first reply last", 1200ms, 300ms, false},
+        {"opened, the first reply last", 1200ms, 0ms, true},
+        {"dropped, the first reply last", 1200ms, 0ms, false},
         {"opened, the second reply last", 300ms, 1200ms, true},
     };
     for (const auto &c : cases) {
@@ -324,9 +325,16 @@ TEST_F(IbpIndexPageTest, OfTwoLoadsOnlyTheLoadedTracksRequestShowsItsResult) {
         EXPECT_EQ(m_server.posts().back().parts.at(0).filename, "segunda.gpx");
         EXPECT_EQ(w->TrackPath(), second);
         const QString page = base() + QStringLiteral("analizado_ifr.asp?id=2");
-        // The view names the page it shows once that has loaded.
-        waitUntil([&] { return w->wbIBPIndex->url().toString() == page; }, 10000);
-        expectResultState(page);
+        EXPECT_EQ(w->rpIBPIndex->caption(), QStringLiteral("&IBPIndex"));
+        EXPECT_EQ(sheetCaption(), QStringLiteral("IBP Index"));
+        EXPECT_TRUE(w->pnlanim->isHidden());
+        EXPECT_EQ(lastLogLine(), QStringLiteral("NAVIGATE: ") + page);
+        EXPECT_EQ(w->IBPIndexPage, page);
+        // The engine goes to the result page. (The view's own address follows the load that
+        // ended last, and a blank page asked for on the way may end after it was asked.)
+        const auto *engine = w->wbIBPIndex->findChild<QWebEngineView *>();
+        ASSERT_TRUE(engine);
+        EXPECT_EQ(engine->url().toString(), page);
         EXPECT_EQ(w->IBPIndexPDFFilename, base() + QStringLiteral("analizado_pdf.asp?id=2"));
         EXPECT_EQ(log().count(QStringLiteral("NAVIGATE: ")), 1);
         w->mmLog->clear();
