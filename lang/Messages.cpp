@@ -26,12 +26,22 @@ const MessageSource kMessages[] = {
     {"_STR_MI_NOREPLACE", "Existe una versión nueva en la web:\r\nVersión: %s\r\nFecha:  %s\r\n"
         "\r\nEl programa no puede reemplazarse a sí mismo: no se puede escribir en su carpeta"
         "\r\n%s\r\nInstale la nueva versión del mismo modo en que instaló esta."},
+    {"_STR_MI_NOSIGNED", "Existe una versión nueva en la web:\r\nVersión: %s\r\nFecha:  %s\r\n"
+        "\r\nEsta copia del programa no lleva firma: no puede comprobar ni instalar nuevas "
+        "versiones por sí misma.\r\nInstale la nueva versión del mismo modo en que instaló esta."},
+    {"_STR_MI_ERRDOWNLOAD", "No se ha podido descargar la nueva versión %s del programa.\r\n"
+        "Inténtelo de nuevo más tarde."},
+    {"_STR_MI_REFUSEDUPD", "Se ha descargado la nueva versión %s, pero no se instala: el fichero "
+        "no lleva la firma de este programa o no es la versión anunciada."},
     {"_STR_GENERANDO", "Generando..."},
     {"_STR_CALCULANDO", "Calculando..."},
     {"_STR_MI_TITLEGM", "&Google Maps"},
     {"_STR_CAPTION_EXPORT", "Exportar track..."},
     {"_STR_MI_EXPORTTRACK", "Exportar track..."},
     {"_STR_TITLE_SAVEMAP", "Guardar imagen del mapa..."},
+    {"_STR_TITLE_OPENTRACK", "Seleccione el fichero de ruta"},
+    {"_STR_TITLE_SAVEDEST", "Nombre para el fichero destino"},
+    {"_STR_TITLE_SAVEIBP", "Grabar fichero de IBPIndex"},
     {"_STR_MI_CONVERTOK", "El fichero se ha convertido correctamente."},
     {"_STR_MI_ERRCONVERT", "Parece que ha ocurrido un problema al realizar la conversión.\r\nError: "},
     {"_STR_MI_FILENOTEXIST", "El fichero de ruta no existe."},

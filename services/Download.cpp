@@ -8,12 +8,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 constexpr long kReadSize = 20482;
-constexpr long kTotalTimeoutSeconds = 15 * 60;
+constexpr int kWaitStepMs = 50;
 
 using platform::CurlHandle;
 
@@ -29,18 +30,70 @@ long silenceTimeoutSeconds() {
     return ok && seconds > 0 ? seconds : 30;
 }
 
-CurlHandle openHandle(const QString &address, const char *agent) {
+struct MultiDeleter {
+    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+};
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
+
+CurlHandle openHandle(const QString &address, const char *agent, const DownloadBounds &bounds) {
     CurlHandle handle = platform::openWebHandle(address, agent);
     if (!handle)
         return nullptr;
     CURL *h = handle.get();
-    const long silence = silenceTimeoutSeconds();
+    const long slow = bounds.slowSeconds > 0 ? bounds.slowSeconds : silenceTimeoutSeconds();
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReadSize);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, silence);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, silence);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, slow);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, std::max(bounds.lowestBytesPerSecond, 1L));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, slow);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, std::max(bounds.totalSeconds, 1L));
     return handle;
+}
+
+// A transfer added to a multi handle, taken off it at every end.
+class Attached {
+public:
+    Attached(CURLM *multi, CURL *handle)
+        : m_multi(multi), m_handle(handle),
+          m_added(curl_multi_add_handle(multi, handle) == CURLM_OK) {}
+    ~Attached() {
+        if (m_added)
+            curl_multi_remove_handle(m_multi, m_handle);
+    }
+    Attached(const Attached &) = delete;
+    Attached &operator=(const Attached &) = delete;
+    bool added() const { return m_added; }
+
+private:
+    CURLM *m_multi;
+    CURL *m_handle;
+    bool m_added;
+};
+
+// The transfer on the calling thread; with a wait function it is driven in steps, and the
+// function runs between them, also while the server sends nothing.
+CURLcode perform(CURL *handle, const DownloadWait &wait) {
+    if (!wait)
+        return curl_easy_perform(handle);
+    MultiHandle multi(curl_multi_init());
+    if (!multi)
+        return CURLE_FAILED_INIT;
+    const Attached attached(multi.get(), handle);
+    if (!attached.added())
+        return CURLE_FAILED_INIT;
+    for (int running = 1; running > 0;) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            return CURLE_RECV_ERROR;
+        if (running > 0) {
+            curl_multi_poll(multi.get(), nullptr, 0, kWaitStepMs, nullptr);
+            wait();
+        }
+    }
+    CURLcode result = CURLE_RECV_ERROR;
+    int left = 0;
+    while (CURLMsg *message = curl_multi_info_read(multi.get(), &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+            result = message->data.result;
+    return result;
 }
 
 // Where a transfer's body goes: the device, and how much of it may still come.
@@ -72,8 +125,9 @@ void sendBodyTo(CURL *handle, BodySink &sink) {
         curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink.maxBytes));
 }
 
-bool downloadToFile(const QString &address, const QString &fileName, qint64 maxBytes) {
-    CurlHandle handle = openHandle(address, "Vortelan");
+bool downloadToFile(const QString &address, const QString &fileName, qint64 maxBytes,
+                    const DownloadBounds &bounds, const DownloadWait &wait) {
+    CurlHandle handle = openHandle(address, "Vortelan", bounds);
     if (!handle)
         return false;
     QSaveFile file(fileName);
@@ -84,7 +138,7 @@ bool downloadToFile(const QString &address, const QString &fileName, qint64 maxB
     curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 1L);
     BodySink sink{&file, maxBytes};
     sendBodyTo(handle.get(), sink);
-    if (curl_easy_perform(handle.get()) != CURLE_OK || !file.flush() ||
+    if (perform(handle.get(), wait) != CURLE_OK || !file.flush() ||
         file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
@@ -92,11 +146,12 @@ bool downloadToFile(const QString &address, const QString &fileName, qint64 maxB
     return file.commit();
 }
 
-bool streamToFile(const QString &address, const QString &fileName, qint64 maxBytes) {
+bool streamToFile(const QString &address, const QString &fileName, qint64 maxBytes,
+                  const DownloadBounds &bounds, const DownloadWait &wait) {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    CurlHandle handle = openHandle(address, "agent");
+    CurlHandle handle = openHandle(address, "agent", bounds);
     if (!handle)
         return false;
     // A fresh copy from the server, never one from a cache on the way.
@@ -107,23 +162,25 @@ bool streamToFile(const QString &address, const QString &fileName, qint64 maxByt
     curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
     BodySink sink{&file, maxBytes};
     sendBodyTo(handle.get(), sink);
-    const bool done = curl_easy_perform(handle.get()) == CURLE_OK;
+    const bool done = perform(handle.get(), wait) == CURLE_OK;
     return file.flush() && done;
 }
 
 } // namespace
 
-bool DescargarURL(const QString &address, const QString &fileName, qint64 maxBytes) {
+bool DescargarURL(const QString &address, const QString &fileName, qint64 maxBytes,
+                  const DownloadBounds &bounds, const DownloadWait &wait) {
     try {
-        return downloadToFile(address, fileName, maxBytes);
+        return downloadToFile(address, fileName, maxBytes, bounds, wait);
     } catch (...) {
         return false;
     }
 }
 
-bool DescargarFichero(const QString &address, const QString &fileName, qint64 maxBytes) {
+bool DescargarFichero(const QString &address, const QString &fileName, qint64 maxBytes,
+                      const DownloadBounds &bounds, const DownloadWait &wait) {
     try {
-        return streamToFile(address, fileName, maxBytes);
+        return streamToFile(address, fileName, maxBytes, bounds, wait);
     } catch (...) {
         return false;
     }

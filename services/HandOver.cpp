@@ -36,6 +36,10 @@ bool ProgramaFirmadoPorElMismoFirmante(const QString &fileName) {
     return platform::verifySignedFile(fileName, *signer);
 }
 
+bool runningProgramIsSigned() {
+    return platform::signerOfFile(platform::programFilePath()).has_value();
+}
+
 bool isTheAdvertisedNewerRelease(const QString &fileName, const TVersion &advertised,
                                  const TVersion &running) {
     TVersion carried;

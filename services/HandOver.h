@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/Download.h"
 #include "services/Version.h"
 
 #include <QString>
@@ -16,9 +17,17 @@ bool ProgramaFirmadoPorElMismoFirmante(const QString &fileName);
 bool isTheAdvertisedNewerRelease(const QString &fileName, const TVersion &advertised,
                                  const TVersion &running);
 
+/// Whether the running program carries a signature trailer: an unsigned build (one made
+/// without the release key) can verify no update, so it cannot install one.
+bool runningProgramIsSigned();
+
 /// The largest new program file the update check downloads: a generous multiple of the
 /// running program file's size.
 qint64 largestProgramDownload();
+
+/// How long the new program file may take: it fails when less than 1 KiB a second comes for
+/// 10 seconds on end, and after 10 minutes in all.
+inline constexpr DownloadBounds kProgramDownloadBounds{10 * 60, 1024, 10};
 
 /// Whether the Updater can put a new program in place of the running one: it renames the
 /// program file and writes the new one beside it, so the program's folder must be writable.

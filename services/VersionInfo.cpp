@@ -98,7 +98,8 @@ void LeerLineasVersion(const QStringList &lines, VersionInfo &info, const Versio
 }
 
 bool LeerInfoVersionWeb(QString &Autor, QString &Web, TDateTime &Fecha, TVersion &Version,
-                        QString &Aviso, QString &AvisoWeb, const VersionLog &log) {
+                        QString &Aviso, QString &AvisoWeb, const VersionLog &log,
+                        const DownloadWait &wait) {
     Fecha = 0;
     Autor.clear();
     const QString name = updateFileName(QStringLiteral(".ver"));
@@ -109,7 +110,7 @@ bool LeerInfoVersionWeb(QString &Autor, QString &Web, TDateTime &Fecha, TVersion
     log(QStringLiteral("Fichero de destino(temporal): ") + destination);
     QDir().mkpath(QFileInfo(destination).absolutePath());
 
-    if (!DescargarURL(address, destination, kVersionFileMaxBytes)) {
+    if (!DescargarURL(address, destination, kVersionFileMaxBytes, kVersionFileBounds, wait)) {
         log(QStringLiteral("No se ha descargdado el fichero."));
         return false;
     }

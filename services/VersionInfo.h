@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/Download.h"
 #include "services/Version.h"
 #include "track/DateTime.h"
 
@@ -45,12 +46,19 @@ void LeerLineasVersion(const QStringList &lines, VersionInfo &info, const Versio
 /// The largest version information file the check reads, in bytes: the six keys need far less.
 inline constexpr qint64 kVersionFileMaxBytes = 64 * 1024;
 
+/// How long fetching the version information file may take: a few seconds carry far more
+/// than kVersionFileMaxBytes on any working line.
+inline constexpr DownloadBounds kVersionFileBounds{8, 1, 0};
+
 /// Fetches the version information file into the cache folder with DescargarURL and reads
 /// it. The result is the success of the download: True also when no file is there afterwards
-/// (nothing read). A file larger than kVersionFileMaxBytes fails as a download that failed,
-/// after no more than that has been fetched. Conversion errors of the reading reach the caller.
+/// (nothing read). A file larger than kVersionFileMaxBytes, or one that does not come within
+/// kVersionFileBounds, fails as a download that failed, after no more than that has been
+/// fetched. `wait` runs while the download waits. Conversion errors of the reading reach the
+/// caller.
 bool LeerInfoVersionWeb(QString &Autor, QString &Web, TDateTime &Fecha, TVersion &Version,
-                        QString &Aviso, QString &AvisoWeb, const VersionLog &log);
+                        QString &Aviso, QString &AvisoWeb, const VersionLog &log,
+                        const DownloadWait &wait = {});
 
 /// A date as the program's short date format shows it.
 QString shortDateText(TDateTime value);

@@ -1,6 +1,7 @@
 // The conversion page: the table of formats, the page's controls and GPSBabel runs.
 #include "ui/FormMain.h"
 
+#include "lang/Messages.h"
 #include "widgets/FileDialogSpec.h"
 #include "platform/FileNames.h"
 #include "widgets/TextSlot.h"
@@ -214,6 +215,7 @@ void TFMain::_edtFileNameChange() {
 }
 
 void TFMain::_edtFileNameRightButtonClick() {
+    oDialog->setTitle(lang::message(QStringLiteral("_STR_TITLE_OPENTRACK")));
     if (oDialog->execute() && isExistingFile(oDialog->fileName()))
         _edtFileName->setText(oDialog->fileName());
 }
@@ -236,6 +238,7 @@ void TFMain::_edtFicheroSalidaRightButtonClick() {
     sDialog->setFileName(
         platform::changeFileExt(_edtFileName->text(), QLatin1Char('.') + StrOut.toLower()));
     sDialog->setDefaultExt(StrOut);
+    sDialog->setTitle(lang::message(QStringLiteral("_STR_TITLE_SAVEDEST")));
     const bool confirmed = sDialog->execute();
     if (confirmed)
         _edtFicheroSalida->setText(sDialog->fileName());

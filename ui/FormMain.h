@@ -56,6 +56,7 @@ class RibbonGroup;
 class RibbonPage;
 } // namespace ribbon
 namespace widgets {
+class AnimatedPicture;
 class ColorBox;
 class FileDialogSpec;
 class LabeledEdit;
@@ -322,7 +323,7 @@ public:
     ProfileChart *dbchtPerfil = nullptr;
     widgets::WebView *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
     QWidget *pnlanim = nullptr;
-    QLabel *imgAnim = nullptr;
+    widgets::AnimatedPicture *imgAnim = nullptr;
     QToolButton *Refresh = nullptr; ///< on the IBPindex page's hidden tool bar
     QPlainTextEdit *mmConvertTrack = nullptr;
     QPushButton *btnGrabarPLT = nullptr, *btnGrabarKLM = nullptr;
@@ -411,6 +412,8 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void bindIbpIndexPage();
     void showCalculating();
+    void forgetIbpIndexRequest();
+    void showIbpIndexResult(const TWebThread &worker);
     void stopWebThreads();
 
     QList<QObject *> m_components;
@@ -428,6 +431,7 @@ private:
     QString m_caption;
     QString m_applicationTitle;
     std::vector<std::unique_ptr<TWebThread>> m_webThreads;
+    TWebThread *m_currentWebThread = nullptr; ///< the request of the loaded track, if any
 
 public:
     // Data model

@@ -4,6 +4,7 @@
 #include "ui/FormMainMake_p.h"
 #include "ui/MessageTexts.h"
 
+#include "widgets/AnimatedPicture.h"
 #include "widgets/ColorBox.h"
 #include "diagram/Diagram.h"
 #include "widgets/FileDialogSpec.h"
@@ -573,7 +574,8 @@ void TFMain::buildOtherPages() {
     pnlanim = make<QFrame>(QStringLiteral("pnlanim"), tsIBPIndex);
     pnlanim->setFixedSize(120, 120);
     pnlanim->setVisible(false);
-    imgAnim = make<QLabel>(QStringLiteral("imgAnim"), pnlanim);
+    imgAnim = make<widgets::AnimatedPicture>(QStringLiteral("imgAnim"), pnlanim);
+    imgAnim->setGeometry(pnlanim->rect());
 
     mmLog = make<QPlainTextEdit>(QStringLiteral("mmLog"), tsLog);
     mmLog->setReadOnly(true);

@@ -3,7 +3,10 @@
 #include "ui/MessageTexts.h"
 
 #include "lang/Language.h"
+#include "lang/Messages.h"
+#include "widgets/AnimatedPicture.h"
 #include "widgets/FileDialogSpec.h"
+#include "widgets/HeldInputWait.h"
 #include "platform/FileNames.h"
 #include "widgets/PropertyAdapter.h"
 #include "ribbon/Ribbon.h"
@@ -62,15 +65,24 @@ void TFMain::RefreshClick(QObject *Sender) {
     Q_UNUSED(Sender);
     showCalculating();
     wbIBPIndex->Navigate(ibpIndexBase() + QStringLiteral("calculando.htm"));
-    // The animation has no picture: the panel shows as a plain square while it waits.
     pnlanim->show();
     pnlanim->raise();
+    imgAnim->start();
 
     auto worker = std::make_unique<TWebThread>(FTrackPath, wbIBPIndex);
     TWebThread *started = worker.get();
     connect(started, &QThread::finished, this, [this, started] { WebThreadTerminate(started); });
     m_webThreads.push_back(std::move(worker));
+    // An earlier request still running is for a track no longer shown, or was asked again.
+    m_currentWebThread = started;
     started->start();
+}
+
+// The route is gone: no request that still runs may show its result, and nothing waits.
+void TFMain::forgetIbpIndexRequest() {
+    m_currentWebThread = nullptr;
+    imgAnim->stop();
+    pnlanim->hide();
 }
 
 void TFMain::WebThreadTerminate(QObject *Sender) {
@@ -84,22 +96,31 @@ void TFMain::WebThreadTerminate(QObject *Sender) {
     std::unique_ptr<TWebThread> worker = std::move(*found);
     m_webThreads.erase(found);
     worker->wait(); // it has said it finished; this sees it through its last steps
+    // Nothing uses the worker after this; it goes once its end has been delivered.
+    TWebThread *ended = worker.release();
+    ended->deleteLater();
+    // Only the request of the track loaded now shows its result and keeps its addresses.
+    if (ended != m_currentWebThread || ended->TrackFileName() != FTrackPath)
+        return;
+    m_currentWebThread = nullptr;
+    showIbpIndexResult(*ended);
+}
 
+void TFMain::showIbpIndexResult(const TWebThread &worker) {
     m_messageTexts->release(QStringLiteral("rpIBPIndex.Caption"));
     rpIBPIndex->setCaption(QStringLiteral("&IBPIndex"));
     const QString copy = DirCache() + QStringLiteral("~res") +
                          QString::number(QRandomGenerator::global()->bounded(1000)) +
                          QStringLiteral(".html");
-    platform::saveBytes(copy, worker->Response() + "\r\n");
+    platform::saveBytes(copy, worker.Response() + "\r\n");
+    imgAnim->stop();
     pnlanim->hide();
-    _Log(QStringLiteral("NAVIGATE: ") + worker->URLNavigate(), false);
-    navigate(wbIBPIndex, worker->URLNavigate());
+    _Log(QStringLiteral("NAVIGATE: ") + worker.URLNavigate(), false);
+    navigate(wbIBPIndex, worker.URLNavigate());
     m_messageTexts->release(QStringLiteral("tsIBPIndex.Caption"));
     setSheetCaption(tsIBPIndex, QStringLiteral("IBP Index"));
-    IBPIndexPDFFilename = worker->UrlPDF();
-    IBPIndexPage = worker->URLNavigate();
-    // Nothing uses the worker after this; it goes once its end has been delivered.
-    worker.release()->deleteLater();
+    IBPIndexPDFFilename = worker.UrlPDF();
+    IBPIndexPage = worker.URLNavigate();
 }
 
 void TFMain::ActionRecalcularIBPExecute() {
@@ -110,9 +131,13 @@ void TFMain::ActionRecalcularIBPExecute() {
 void TFMain::ActionGrabarIBPIndexExecute() {
     if (IBPIndexPDFFilename.isEmpty())
         return;
+    SDPDF->setTitle(lang::message(QStringLiteral("_STR_TITLE_SAVEIBP")));
     SDPDF->setFileName(platform::changeFileExt(FTrackPath, QStringLiteral(".pdf")));
-    if (SDPDF->execute())
-        DescargarURL(IBPIndexPDFFilename, SDPDF->fileName());
+    if (!SDPDF->execute())
+        return;
+    // The window keeps painting while the report comes; the user's input waits for its end.
+    widgets::HeldInputWait held;
+    DescargarURL(IBPIndexPDFFilename, SDPDF->fileName(), kNoSizeLimit, {}, held.stepper());
 }
 
 void TFMain::ActionAbrirWebIBPIndexExecute() {
@@ -133,4 +158,5 @@ void TFMain::stopWebThreads() {
         if (!worker->wait(deadline))
             worker.release();
     m_webThreads.clear();
+    m_currentWebThread = nullptr;
 }

@@ -246,6 +246,7 @@ void TFMain::CargarTrack(const QString &fileName) {
 void TFMain::ActionAbrirTrackExecute() {
     if (refuseWhileLoading(QString()))
         return;
+    oDialog->setTitle(lang::message(QStringLiteral("_STR_TITLE_OPENTRACK")));
     if (!oDialog->execute())
         return;
     const QString fileName = oDialog->fileName();
@@ -303,6 +304,7 @@ void TFMain::closeRoute() {
     EstaAnimando = false;
     animIndex = 0;
     navigateWebViewsBlank();
+    forgetIbpIndexRequest();
     resetWebPages();
     clearChartAndDiagrams();
     liRuta = nullptr;

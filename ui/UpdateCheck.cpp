@@ -4,6 +4,7 @@
 #include "lang/Language.h"
 #include "lang/Messages.h"
 #include "widgets/Dialogs.h"
+#include "widgets/HeldInputWait.h"
 #include "platform/ProgramFolder.h"
 #include "widgets/ShellOpen.h"
 #include "services/Download.h"
@@ -48,13 +49,39 @@ void openNoticePage(const QString &address) {
         widgets::shellOpen(url.toString());
 }
 
-// An installed program whose folder cannot be written cannot be replaced by the Updater: the
-// user is told so instead of being offered a download that could not be installed.
-void showCannotReplaceBox(const QString &version, const QString &date) {
+// A program that could not install what it downloads says so instead of offering the
+// download: an installed program whose folder cannot be written, which the Updater cannot
+// replace, and a build without the release signature, which can verify no update.
+enum class CannotInstall { No, ReadOnlyFolder, Unsigned };
+
+CannotInstall whyItCannotInstall() {
+    if (!programFileCanBeReplaced())
+        return CannotInstall::ReadOnlyFolder;
+    if (!runningProgramIsSigned())
+        return CannotInstall::Unsigned;
+    return CannotInstall::No;
+}
+
+void showCannotInstallBox(CannotInstall why, const QString &version, const QString &date,
+                          const VersionLog &log) {
+    if (why == CannotInstall::ReadOnlyFolder) {
+        log(QStringLiteral("No se puede reemplazar el programa: su carpeta no admite escritura."));
+        widgets::dialogs().messageBox(
+            lang::fillPlaceholders(lang::message(QStringLiteral("_STR_MI_NOREPLACE")),
+                                   {version, date, QDir::toNativeSeparators(DirAplicacion())}),
+            widgets::MessageType::Information, widgets::Ok);
+        return;
+    }
+    log(QStringLiteral("No se puede instalar la nueva versión: el programa no lleva firma."));
     widgets::dialogs().messageBox(
-        lang::fillPlaceholders(lang::message(QStringLiteral("_STR_MI_NOREPLACE")),
-                               {version, date, QDir::toNativeSeparators(DirAplicacion())}),
+        lang::fillPlaceholders(lang::message(QStringLiteral("_STR_MI_NOSIGNED")), {version, date}),
         widgets::MessageType::Information, widgets::Ok);
+}
+
+void showUpdateFailedBox(const char *key, const QString &version, widgets::MessageType type) {
+    widgets::dialogs().messageBox(
+        lang::fillPlaceholders(lang::message(QString::fromLatin1(key)), {version}), type,
+        widgets::Ok);
 }
 
 // Signed by our key is not enough: an older release, or this one served again, is refused too.
@@ -78,6 +105,63 @@ bool isFitToInstall(const QString &file, const TVersion &advertised, const TVers
 
 } // namespace
 
+namespace {
+
+// The version file as the check reads it; false when there is none to read. The window keeps
+// painting while the site answers, and the user's input waits for the end.
+bool readVersionFile(VersionInfo &remote, bool silent, const VersionLog &log) {
+    widgets::HeldInputWait held;
+    try {
+        return LeerInfoVersionWeb(remote.Autor, remote.Web, remote.Fecha, remote.Version,
+                                  remote.Aviso, remote.AvisoWeb, log, held.stepper());
+    } catch (const std::exception &error) {
+        // A version file that cannot be read is a failed check; asked for, its error is shown.
+        if (!silent)
+            throw;
+        log(QStringLiteral("No se puede leer el fichero de version: ") +
+            QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+// Downloads the new program and hands it over; at any other end the user is told, and the
+// status bar no longer announces a version that did not come.
+void downloadAndHandOver(TFMain &window, const TVersion &advertised, const TVersion &running,
+                         const VersionLog &log) {
+    const QString version = VersionToStr(advertised);
+    const auto notInstalled = [&](const char *messageKey, widgets::MessageType type) {
+        window.StatusPanel[1]->setText(QStringLiteral("v. ") + GetVersionAplicacion());
+        showUpdateFailedBox(messageKey, version, type);
+    };
+    const QString name = updateFileName(QStringLiteral(".ex"));
+    const QString destination = DirCache() + name;
+    QDir().mkpath(QFileInfo(destination).absolutePath());
+    bool downloaded = false;
+    {
+        widgets::HeldInputWait held;
+        downloaded =
+            DescargarFichero(updateBaseAddress() + name, destination, largestProgramDownload(),
+                             kProgramDownloadBounds, held.stepper());
+    }
+    if (!downloaded) {
+        log(QStringLiteral("No se ha podido descargar el fichero."));
+        notInstalled("_STR_MI_ERRDOWNLOAD", widgets::MessageType::Error);
+        return;
+    }
+    if (!QFileInfo::exists(destination)) {
+        notInstalled("_STR_MI_ERRDOWNLOAD", widgets::MessageType::Error);
+        return;
+    }
+    log(QStringLiteral("Fichero descargado correctamente..."));
+    if (!isFitToInstall(destination, advertised, running, log)) {
+        notInstalled("_STR_MI_REFUSEDUPD", widgets::MessageType::Warning);
+        return;
+    }
+    LanzarActualizador(destination);
+}
+
+} // namespace
+
 void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
     const bool silent = sender == nullptr;
     const PanelRestore restore(*this, pnlArrastrar->isVisible());
@@ -87,8 +171,7 @@ void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
     TVersion actual;
     GetVersionFichero(platform::programFilePath(), actual);
     VersionInfo remote;
-    if (!LeerInfoVersionWeb(remote.Autor, remote.Web, remote.Fecha, remote.Version, remote.Aviso,
-                            remote.AvisoWeb, log)) {
+    if (!readVersionFile(remote, silent, log)) {
         log(QStringLiteral("No se encuentra actualizacion"));
         if (!silent)
             showUpToDateBox();
@@ -110,15 +193,11 @@ void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
     }
 
     const bool notice = !remote.Aviso.isEmpty();
-    const bool replaceable = programFileCanBeReplaced();
-    const auto refuseToReplace = [&] {
-        log(QStringLiteral("No se puede reemplazar el programa: su carpeta no admite escritura."));
-        showCannotReplaceBox(version, date);
-    };
-    // A notice's question leads to its web page, which needs no replacement.
-    if (!notice && !replaceable) {
+    const CannotInstall cannotInstall = whyItCannotInstall();
+    // A notice's question leads to its web page, which needs nothing installed.
+    if (!notice && cannotInstall != CannotInstall::No) {
         StatusPanel[1]->setText(lang::message(QStringLiteral("_STR_MI_NEWVERSION")));
-        refuseToReplace();
+        showCannotInstallBox(cannotInstall, version, date, log);
         return;
     }
     const QString key =
@@ -138,24 +217,11 @@ void TFMain::ActionBuscarUpdatesExecute(QObject *sender) {
         log(QStringLiteral("Descarga cancelada."));
         return;
     }
-
-    if (!replaceable) {
-        refuseToReplace();
+    if (cannotInstall != CannotInstall::No) {
+        showCannotInstallBox(cannotInstall, version, date, log);
         return;
     }
-
-    const QString name = updateFileName(QStringLiteral(".ex"));
-    const QString destination = DirCache() + name;
-    QDir().mkpath(QFileInfo(destination).absolutePath());
-    if (!DescargarFichero(updateBaseAddress() + name, destination, largestProgramDownload())) {
-        log(QStringLiteral("No se ha podido descargar el fichero."));
-        return;
-    }
-    if (!QFileInfo::exists(destination))
-        return;
-    log(QStringLiteral("Fichero descargado correctamente..."));
-    if (isFitToInstall(destination, remote.Version, actual, log))
-        LanzarActualizador(destination);
+    downloadAndHandOver(*this, remote.Version, actual, log);
 }
 
 void TFMain::showUpToDateBox() {

@@ -131,7 +131,7 @@ TEST_F(MessageLookup, AnUnreadableFileRaisesAndKeepsTheFileLoadedBefore) {
 
 TEST(MessageTable, EveryKeyOnceWithTheContactAddressFromTheSettings) {
     const QList<lang::MessageDefault> table = lang::messageTable();
-    EXPECT_EQ(table.size(), 34);
+    EXPECT_EQ(table.size(), 40);
     QSet<QString> keys;
     for (const lang::MessageDefault &m : table) {
         EXPECT_TRUE(m.key.startsWith(QLatin1String("_STR_"))) << m.key.toStdString();

@@ -194,3 +194,67 @@ TEST_F(DownloadTest, SilentServerEndsWithinTheTimeOut) {
 }
 
 } // namespace
+
+namespace {
+
+// A download with bounds and a wait function, as the update check makes them.
+using BoundedDownload = std::function<bool(const QString &, const QString &, const DownloadBounds &,
+                                           const DownloadWait &)>;
+
+TEST_F(DownloadTest, BoundsCutATricklingServerAndTheCallerGetsOnWithItsWaitMeanwhile) {
+    qunsetenv("VORTELAN_DOWNLOAD_TIMEOUT"); // not the silence setting: the bounds end them
+    // One byte every 0.4 s of the 60,000 it announces: it would take more than six hours.
+    server.serveTrickle("/slow.ex", 60000, "abc", 400);
+    const struct {
+        const char *name;
+        DownloadBounds bounds;
+        qint64 cutAfterMs;
+    } bounds[] = {
+        {"total time", {2, 1, 0}, 2000},
+        {"lowest speed", {600, 1024, 2}, 2000},
+    };
+    const struct {
+        const char *name;
+        BoundedDownload download;
+    } downloads[] = {
+        {"DescargarURL",
+         [](const QString &url, const QString &file, const DownloadBounds &b,
+            const DownloadWait &wait) { return DescargarURL(url, file, kNoSizeLimit, b, wait); }},
+        {"DescargarFichero",
+         [](const QString &url, const QString &file, const DownloadBounds &b,
+            const DownloadWait &wait) {
+             return DescargarFichero(url, file, kNoSizeLimit, b, wait);
+         }},
+    };
+    for (const auto &b : bounds)
+        for (const auto &d : downloads) {
+            SCOPED_TRACE(std::string(b.name) + ", " + d.name);
+            QElapsedTimer clock;
+            clock.start();
+            qint64 longestGap = 0;
+            qint64 last = 0;
+            int waits = 0;
+            const auto wait = [&] {
+                ++waits;
+                longestGap = std::max(longestGap, clock.elapsed() - last);
+                last = clock.elapsed();
+            };
+            EXPECT_FALSE(
+                d.download(server.url(QStringLiteral("/slow.ex")), target(), b.bounds, wait));
+            EXPECT_GE(clock.elapsed(), b.cutAfterMs - 100);
+            EXPECT_LT(clock.elapsed(), b.cutAfterMs + 2000);
+            EXPECT_GT(waits, 10);
+            EXPECT_LT(longestGap, 500) << "ms without a call of the wait function";
+        }
+
+    // A wait function changes nothing for a download that completes.
+    int waits = 0;
+    EXPECT_TRUE(DescargarFichero(server.url(QStringLiteral("/long.ex")), target(), kNoSizeLimit, {},
+                                 [&] { ++waits; }));
+    EXPECT_EQ(readAll(target()), longBody());
+    EXPECT_TRUE(DescargarURL(server.url(QStringLiteral("/small.ver")), target(), kNoSizeLimit, {},
+                             [&] { ++waits; }));
+    EXPECT_EQ(readAll(target()), QByteArray("// VERSION: 1.2.3.4\r\n"));
+}
+
+} // namespace

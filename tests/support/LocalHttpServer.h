@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -36,6 +37,7 @@ public:
         qint64 generatedSize = -1; ///< a body made on the fly of this size, `body` its pattern
         bool announceLength = true;
         std::string contentType = "application/octet-stream";
+        int trickleMs = 0; ///< with a generated body: one byte, then this pause, and so on
     };
     /// Answers a path that has no fixed answer; false leaves it to the 404.
     using Answerer = std::function<bool(const std::string &path, Answer &answer)>;
@@ -54,6 +56,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ~LocalHttpServer() {
+        *m_stopping = true;
         m_server.stop();
         m_thread.join();
     }
@@ -70,6 +73,14 @@ public:
                         bool announceLength = true) {
         std::lock_guard<std::mutex> lock(m_mutex);
         Answer answer{200, std::move(pattern), {}, size, announceLength};
+        m_answers[path] = std::move(answer);
+    }
+    /// Announces `size` bytes of `pattern` repeated and sends them one at a time, pausing
+    /// `pauseMs` after each: a server that trickles.
+    void serveTrickle(const std::string &path, qint64 size, QByteArray pattern, int pauseMs) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Answer answer{200, std::move(pattern), {}, size, true};
+        answer.trickleMs = pauseMs;
         m_answers[path] = std::move(answer);
     }
     void serveOthers(Answerer answerer) {
@@ -108,6 +119,10 @@ private:
         }
         const Answer &given = found == m_answers.end() ? other : found->second;
         response.status = given.status;
+        if (given.generatedSize >= 0 && given.trickleMs > 0) {
+            trickle(given, response, m_stopping);
+            return;
+        }
         if (given.generatedSize >= 0) {
             generate(given, response);
             return;
@@ -116,6 +131,26 @@ private:
             response.set_header("Location", given.location);
         response.set_content(std::string(given.body.constData(), size_t(given.body.size())),
                              given.contentType);
+    }
+
+    static void trickle(const Answer &answer, httplib::Response &response,
+                        std::shared_ptr<std::atomic<bool>> stopping) {
+        const std::string pattern = answer.body.toStdString();
+        const int pause = answer.trickleMs;
+        response.set_content_provider(
+            size_t(answer.generatedSize), "application/octet-stream",
+            [pattern, pause, stopping](size_t offset, size_t, httplib::DataSink &sink) {
+                if (!sink.write(&pattern[offset % pattern.size()], 1))
+                    return false;
+                const auto until =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(pause);
+                while (std::chrono::steady_clock::now() < until)
+                    if (*stopping)
+                        return false;
+                    else
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return true;
+            });
     }
 
     static void generate(const Answer &answer, httplib::Response &response) {
@@ -150,6 +185,7 @@ private:
     std::map<std::string, Answer> m_answers;
     Answerer m_others;
     std::vector<Request> m_requests;
+    std::shared_ptr<std::atomic<bool>> m_stopping = std::make_shared<std::atomic<bool>>(false);
 };
 
 /// A socket on 127.0.0.1 that listens but never accepts: the connection is made by the

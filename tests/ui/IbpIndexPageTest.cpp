@@ -6,6 +6,8 @@
 #include "LocalHttpServer.h"
 #include "QtPrinters.h"
 #include "ScopedEnv.h"
+#include "widgets/AnimatedPicture.h"
+#include "ui/FormLanguage.h"
 #include "widgets/FileDialogSpec.h"
 #include "widgets/LabeledEdit.h"
 #include "widgets/PropertyAdapter.h"
@@ -24,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
+#include <QWebEngineView>
 
 using testsupport::IbpServer;
 using testsupport::readBytes;
@@ -72,8 +75,8 @@ protected:
         m_base.reset();
         m_base = std::make_unique<ScopedEnv>("VORTELAN_IBPINDEX_BASE", address.toUtf8());
     }
-    QString trackFile() {
-        const QString path = folder() + QStringLiteral("ruta.gpx");
+    QString trackFile(const QString &name = QStringLiteral("ruta.gpx")) {
+        const QString path = folder() + name;
         if (!QFileInfo::exists(path)) {
             EXPECT_TRUE(QFile::copy(QStringLiteral(SERVICES_DATA_DIR "/ruta.gpx"), path));
         }
@@ -120,17 +123,19 @@ protected:
     TFMain *w = nullptr;
 };
 
-TEST_F(IbpIndexPageTest, ALoadWaitsOnAPlainSquareThenShowsTheResultPage) {
+TEST_F(IbpIndexPageTest, ALoadWaitsOnAnAnimatedSquareThenShowsTheResultPage) {
     m_server.setDelay(400ms);
     loadTrack();
 
-    // Waiting: the page's caption, a blank browser and the white square on the page.
+    // Waiting: the page's caption, a blank browser and the animated square on the page.
     EXPECT_EQ(sheetCaption(), QStringLiteral("Calculando..."));
     EXPECT_EQ(w->rpIBPIndex->caption(), QStringLiteral("Calculando..."));
     EXPECT_EQ(w->wbIBPIndex->url().toString(), QStringLiteral("about:blank"));
     EXPECT_FALSE(w->pnlanim->isHidden());
+    EXPECT_TRUE(w->imgAnim->isAnimating());
 
     ASSERT_TRUE(workersEnd());
+    EXPECT_FALSE(w->imgAnim->isAnimating());
     const QString page = base() + QStringLiteral("analizado_ifr.asp?id=7&amp;lang=es");
     expectResultState(page);
     EXPECT_EQ(w->IBPIndexPDFFilename, base() + QStringLiteral("analizado_pdf.asp?id=7"));
@@ -199,14 +204,25 @@ TEST_F(IbpIndexPageTest, TheWaitingSquareShowsOnlyOnTheIbpIndexPage) {
     EXPECT_EQ(whole.width(), whole.height());
     EXPECT_EQ(w->pnlanim->pos(),
               QPoint(w->width() / 2 - whole.width() / 2, w->height() / 3 - whole.height() / 2));
-    const QImage shot = w->grab().toImage();
-    EXPECT_EQ(QColor(shot.pixel(whole.center())), QColor(Qt::white));
-    EXPECT_EQ(QColor(shot.pixel(whole.topLeft() + QPoint(3, 3))), QColor(Qt::white));
+    // A white square with a ring of dots going round in it.
+    const auto squarePixels = [&] { return w->grab(whole).toImage(); };
+    const QImage shot = squarePixels();
+    EXPECT_EQ(QColor(shot.pixel(shot.rect().center())), QColor(Qt::white));
+    EXPECT_EQ(QColor(shot.pixel(3, 3)), QColor(Qt::white));
+    int coloured = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            coloured += QColor(shot.pixel(x, y)) != QColor(Qt::white);
+    const int area = shot.width() * shot.height();
+    EXPECT_GT(coloured, area / 50) << "of " << area << " pixels";
+    EXPECT_LT(coloured, area / 4);
+    EXPECT_TRUE(waitUntil([&] { return squarePixels() != shot; }, 2000)) << "the dots go round";
 
     // "Limpiar ruta" while it waits leaves no square over the empty window.
     w->ActionCerrarRutaExecute();
     settle();
     EXPECT_TRUE(squareOnScreen().isEmpty());
+    EXPECT_FALSE(w->imgAnim->isAnimating());
     m_server.release();
     ASSERT_TRUE(workersEnd());
     EXPECT_TRUE(w->pnlanim->isHidden());
@@ -278,26 +294,105 @@ TEST_F(IbpIndexPageTest, FailuresEndQuietlyWithEmptyAddresses) {
     EXPECT_TRUE(w->isVisible());
 }
 
-TEST_F(IbpIndexPageTest, OfTwoLoadsTheRequestThatEndsLastDecides) {
+TEST_F(IbpIndexPageTest, OfTwoLoadsOnlyTheLoadedTracksRequestShowsItsResult) {
     const struct {
+        const char *name;
         std::chrono::milliseconds firstDelay, secondDelay;
-        int decidingId;
-    } cases[] = {{900ms, 0ms, 1}, {300ms, 1200ms, 2}};
+        bool closeRouteBetween; // the open command; a dropped file is loaded straight away
+    } cases[] = {
+        {"opened, the first reply last", 1200ms, 0ms, true},
+        {"dropped, the first reply last", 1200ms, 0ms, false},
+        {"opened, the second reply last", 300ms, 1200ms, true},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.decidingId);
+        SCOPED_TRACE(c.name);
+        w->ActionCerrarRutaExecute();
+        const int before = int(m_server.posts().size());
         // The delays count from the second post, so a slow load cannot reorder the ends.
-        m_server.holdAnswersUntilPosts(int(m_server.posts().size()) + 2);
+        m_server.holdAnswersUntilPosts(before + 2);
         m_server.queueAnswer(c.firstDelay, reply(1));
         m_server.queueAnswer(c.secondDelay, reply(2));
-        loadTrack();
-        ASSERT_TRUE(waitUntil([this] { return m_server.posts().size() % 2 == 1; }));
-        w->ActionCerrarRutaExecute();
-        loadTrack();
+        w->CargarTrack(trackFile(QStringLiteral("primera.gpx")));
+        ASSERT_TRUE(waitUntil([&] { return int(m_server.posts().size()) == before + 1; }));
+        if (c.closeRouteBetween)
+            w->ActionCerrarRutaExecute();
+        const QString second = trackFile(QStringLiteral("segunda.gpx"));
+        w->CargarTrack(second);
         EXPECT_EQ(w->pendingWebThreads(), 2);
         ASSERT_TRUE(workersEnd());
-        const QString id = QString::number(c.decidingId);
-        expectResultState(base() + QStringLiteral("analizado_ifr.asp?id=") + id);
-        EXPECT_EQ(w->IBPIndexPDFFilename, base() + QStringLiteral("analizado_pdf.asp?id=") + id);
+        settle();
+        ASSERT_EQ(int(m_server.posts().size()), before + 2);
+        EXPECT_EQ(m_server.posts().back().parts.at(0).filename, "segunda.gpx");
+        EXPECT_EQ(w->TrackPath(), second);
+        const QString page = base() + QStringLiteral("analizado_ifr.asp?id=2");
+        EXPECT_EQ(w->rpIBPIndex->caption(), QStringLiteral("&IBPIndex"));
+        EXPECT_EQ(sheetCaption(), QStringLiteral("IBP Index"));
+        EXPECT_TRUE(w->pnlanim->isHidden());
+        EXPECT_EQ(lastLogLine(), QStringLiteral("NAVIGATE: ") + page);
+        EXPECT_EQ(w->IBPIndexPage, page);
+        // The engine goes to the result page. (The view's own address follows the load that
+        // ended last, and a blank page asked for on the way may end after it was asked.)
+        const auto *engine = w->wbIBPIndex->findChild<QWebEngineView *>();
+        ASSERT_TRUE(engine);
+        EXPECT_EQ(engine->url().toString(), page);
+        EXPECT_EQ(w->IBPIndexPDFFilename, base() + QStringLiteral("analizado_pdf.asp?id=2"));
+        EXPECT_EQ(log().count(QStringLiteral("NAVIGATE: ")), 1);
+        w->mmLog->clear();
+    }
+}
+
+TEST_F(IbpIndexPageTest, AReplyThatComesAfterLimpiarRutaChangesNothing) {
+    m_server.setDelay(600ms);
+    loadTrack();
+    ASSERT_TRUE(waitUntil([this] { return !m_server.posts().empty(); }));
+    w->ActionCerrarRutaExecute();
+    ASSERT_TRUE(workersEnd());
+    settle();
+    EXPECT_TRUE(w->IBPIndexPage.isEmpty());
+    EXPECT_TRUE(w->IBPIndexPDFFilename.isEmpty());
+    EXPECT_EQ(w->wbIBPIndex->url().toString(), QStringLiteral("about:blank"));
+    EXPECT_EQ(w->rpIBPIndex->caption(), QStringLiteral("Calculando..."));
+    EXPECT_TRUE(w->pnlanim->isHidden());
+    EXPECT_FALSE(log().contains(QStringLiteral("NAVIGATE: ")));
+    EXPECT_TRUE(resultCopies().isEmpty());
+    // The PDF command has nothing to save.
+    w->action(QStringLiteral("ActionGrabarIBPIndex"))->trigger();
+    EXPECT_TRUE(m_dialogs->fileRequests.empty());
+}
+
+TEST_F(IbpIndexPageTest, FileDialogTitlesFollowTheProgramsLanguage) {
+    const struct {
+        const char *file;
+        QStringList titles; // open a track, conversion input and output, IBPindex report
+    } languages[] = {
+        {"en.lng",
+         {"Select the route file", "Select the route file", "Name for the destination file",
+          "Save IBPIndex file"}},
+        {"ca.lng",
+         {"Seleccioneu el fitxer de ruta", "Seleccioneu el fitxer de ruta",
+          "Nom per al fitxer de destinació", "Desa el fitxer d'IBPIndex"}},
+        {"es.lng",
+         {"Seleccione el fichero de ruta", "Seleccione el fichero de ruta",
+          "Nombre para el fichero destino", "Grabar fichero de IBPIndex"}},
+    };
+    loadTrack(); // the report's command is a track command
+    ASSERT_TRUE(workersEnd());
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.file);
+        const QString name = QString::fromLatin1(language.file);
+        QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/") + name, folder() + name);
+        ::CargarIdioma(*w, name);
+        m_dialogs->fileRequests.clear();
+        m_dialogs->files = {QString(), QString(), QString(), QString()}; // each one cancelled
+        w->IBPIndexPDFFilename = base() + QStringLiteral("analizado_pdf.asp?id=1");
+        w->ActionAbrirTrackExecute();
+        w->_edtFileNameRightButtonClick();
+        w->_edtFicheroSalidaRightButtonClick();
+        w->action(QStringLiteral("ActionGrabarIBPIndex"))->trigger();
+        QStringList titles;
+        for (const widgets::FileDialogRequest &request : m_dialogs->fileRequests)
+            titles << request.title;
+        EXPECT_EQ(titles, language.titles);
     }
 }
 

@@ -5,15 +5,21 @@
 #include "widgets/ShellOpen.h"
 #include "platform/Signature.h"
 #include "services/HandOver.h"
+#include "ui/FormLanguage.h"
 #include "services/Version.h"
 
 #include "services/VersionInfo.h"
 
+#include <QCloseEvent>
+#include <QWindow>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QThread>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
 
 #include "PeakMemory.h"
 #include "LocalHttpServer.h"
@@ -134,6 +140,48 @@ protected:
         return false;
     }
     QString cacheFile() const { return folder() + QStringLiteral("cache/Vortelan.ex"); }
+    // The window started again on a track, as a double-click on the track starts it.
+    QString restartWithTrack() {
+        if (!QFile::exists(folder() + QStringLiteral("GpxDS.dll")))
+            copyTransformation();
+        const QString track = folder() + QStringLiteral("ruta.gpx");
+        QFile::copy(QStringLiteral(SERVICES_DATA_DIR "/ruta.gpx"), track);
+        m_formData.reset();
+        FormData = nullptr;
+        m_window.reset();
+        m_dialogs->messages.clear();
+        start({track});
+        return track;
+    }
+    void expectTrackShown(const QString &track) {
+        EXPECT_EQ(m_window->TrackPath(), track);
+        EXPECT_TRUE(FormData && FormData->cdsPoints.active());
+        EXPECT_GT(m_window->DBGrid1->model()->rowCount(), 0);
+        EXPECT_TRUE(m_window->pcCentral->isVisible());
+        EXPECT_EQ(m_window->pcCentral->currentWidget(), m_window->tsDatosRuta);
+        EXPECT_TRUE(m_window->StrAcceptTypes.startsWith(QStringLiteral("(GPX ,KML ,")))
+            << m_window->StrAcceptTypes.toStdString();
+    }
+    // The box that ends a check whose new program was not installed, and the status bar after.
+    void expectNotInstalledBox(const QString &text, widgets::MessageType type) {
+        ASSERT_EQ(m_dialogs->messages.size(), 2u) << "the question, then the box";
+        EXPECT_EQ(m_dialogs->messages[1].text, text);
+        EXPECT_EQ(m_dialogs->messages[1].type, type);
+        EXPECT_EQ(m_dialogs->messages[1].buttons, unsigned(widgets::Ok));
+        EXPECT_EQ(m_window->StatusPanel[1]->text(), QStringLiteral("v. 1.4.0.67"));
+    }
+    void expectRefusedBox(const char *version = "1.4.1.0") {
+        expectNotInstalledBox(QStringLiteral("Se ha descargado la nueva versión %1, pero no se "
+                                             "instala: el fichero no lleva la firma de este "
+                                             "programa o no es la versión anunciada.")
+                                  .arg(QLatin1String(version)),
+                              widgets::MessageType::Warning);
+    }
+    void expectDownloadFailedBox() {
+        expectNotInstalledBox(QStringLiteral("No se ha podido descargar la nueva versión 1.4.1.0 "
+                                             "del programa.\r\nInténtelo de nuevo más tarde."),
+                              widgets::MessageType::Error);
+    }
 
     platform::FormatSettings m_savedFormats;
     QTemporaryDir m_keys;
@@ -205,6 +253,7 @@ TEST_F(UpdateCheck, FileThatFailsTheVerificationIsNotHandedOver) {
                                              "del mismo firmante que el programa: no se instala.")),
                   before + 1);
         EXPECT_EQ(m_endRequests, 0);
+        expectRefusedBox();
     }
     QThread::msleep(100);
     EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("Updater.ran")));
@@ -232,6 +281,7 @@ TEST_F(UpdateCheck, SignedReleaseThatIsNotTheAdvertisedNewerOneIsRefused) {
                                        .arg(QString::fromLatin1(c.advertised))))
             << log().right(300).toStdString();
         EXPECT_EQ(m_endRequests, 0);
+        expectRefusedBox(c.advertised);
     }
     QThread::msleep(100);
     EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("Updater.ran")));
@@ -272,6 +322,7 @@ TEST_F(UpdateCheck, HugeFilesEndTheCheckQuicklyAndWriteNothingBeyondTheirBounds)
         EXPECT_LT(clock.elapsed(), 20000);
         EXPECT_LT(downloadGrowth, 8 * 1024) << "KiB";
         EXPECT_TRUE(log().endsWith(QStringLiteral("No se ha podido descargar el fichero.")));
+        expectDownloadFailedBox();
         EXPECT_LE(QFileInfo(cacheFile()).size(), programBound);
         EXPECT_LE(bytesUnder(cache), programBound + kVersionFileMaxBytes);
         EXPECT_EQ(m_endRequests, 0);
@@ -313,14 +364,32 @@ TEST_F(UpdateCheck, ProgramInAFolderThatCannotBeWrittenIsToldInsteadOfDownloadin
     EXPECT_FALSE(downloadedProgram());
 }
 
-TEST_F(UpdateCheck, UnsignedRunningProgramAcceptsNothing) {
+TEST_F(UpdateCheck, UnsignedRunningProgramSaysItCannotInstallInsteadOfDownloading) {
     writeBytes(programFile(), programOfVersion({1, 4, 0, 67}));
     offer("1.4.1.0", signedNewer());
     m_dialogs->answers = {widgets::Yes};
     check();
-    EXPECT_TRUE(downloadedProgram());
-    EXPECT_TRUE(log().endsWith(QStringLiteral("no se instala.")));
+    ASSERT_EQ(m_dialogs->messages.size(), 1u);
+    EXPECT_EQ(m_dialogs->messages[0].type, widgets::MessageType::Information);
+    EXPECT_EQ(m_dialogs->messages[0].buttons, unsigned(widgets::Ok));
+    EXPECT_EQ(m_dialogs->messages[0].text,
+              QStringLiteral("Existe una versión nueva en la web:\r\nVersión: 1.4.1.0\r\n"
+                             "Fecha:  05/01/2011\r\n\r\nEsta copia del programa no lleva firma: "
+                             "no puede comprobar ni instalar nuevas versiones por sí misma.\r\n"
+                             "Instale la nueva versión del mismo modo en que instaló esta."));
+    EXPECT_FALSE(downloadedProgram());
+    EXPECT_TRUE(log().endsWith(
+        QStringLiteral("No se puede instalar la nueva versión: el programa no lleva firma.")));
     EXPECT_EQ(m_endRequests, 0);
+
+    // A notice still offers its web page.
+    offer("1.4.1.0", signedNewer(), "// AVISO: x\r\n// AVISOWEB: http://n.example/\r\n");
+    m_dialogs->answers = {widgets::Yes};
+    check();
+    ASSERT_EQ(m_dialogs->messages.size(), 1u);
+    EXPECT_EQ(m_dialogs->messages[0].type, widgets::MessageType::Confirmation);
+    EXPECT_EQ(m_opened, QStringList{QStringLiteral("http://n.example/")});
+    EXPECT_FALSE(downloadedProgram());
 }
 
 TEST_F(UpdateCheck, NoDownloadsNothing) {
@@ -417,6 +486,168 @@ TEST_F(UpdateCheck, ConversionErrorReachesTheCallerWithThePanelRestored) {
     EXPECT_TRUE(m_dialogs->messages.empty());
     EXPECT_TRUE(m_window->pnlArrastrar->isVisible());
     EXPECT_EQ(m_window->ActualPanelInfo, TFMain::tiArrastre);
+}
+
+TEST_F(UpdateCheck, AProgramThatCannotBeFetchedIsToldInTheWindowsLanguage) {
+    // The site names its program file but sends the download somewhere nothing answers.
+    const auto offerUnreachable = [this] {
+        offer("1.4.1.0", QByteArray());
+        m_server.redirect("/AppUpdates/Vortelan.ex",
+                          "http://" + testsupport::closedHost().toStdString() + "/Vortelan.ex");
+    };
+    offerUnreachable();
+    m_dialogs->answers = {widgets::Yes};
+    check();
+    EXPECT_TRUE(log().endsWith(QStringLiteral("No se ha podido descargar el fichero.")));
+    expectDownloadFailedBox();
+
+    const struct {
+        const char *file;
+        QString failed, refused;
+    } languages[] = {
+        {"en.lng",
+         "The new version 1.4.1.0 of the program could not be downloaded.\r\nPlease try again "
+         "later.",
+         "The new version 1.4.1.0 was downloaded but is not installed: the file does not carry "
+         "the signature of this program or is not the version announced."},
+        {"ca.lng",
+         "No s'ha pogut baixar la versió nova 1.4.1.0 del programa.\r\nTorneu-ho a provar més "
+         "tard.",
+         "S'ha baixat la versió nova 1.4.1.0, però no s'instal·la: el fitxer no porta la signatura "
+         "d'aquest programa o no és la versió anunciada."},
+    };
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.file);
+        const QString name = QString::fromLatin1(language.file);
+        QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/") + name, folder() + name);
+        ::CargarIdioma(*m_window, name);
+        offerUnreachable();
+        m_dialogs->answers = {widgets::Yes};
+        check();
+        ASSERT_EQ(m_dialogs->messages.size(), 2u);
+        EXPECT_EQ(m_dialogs->messages[1].text, language.failed);
+        offer("1.4.1.0", release("1.3.0.0"));
+        m_dialogs->answers = {widgets::Yes};
+        check();
+        ASSERT_EQ(m_dialogs->messages.size(), 2u);
+        EXPECT_EQ(m_dialogs->messages[1].text, language.refused);
+    }
+    EXPECT_EQ(m_endRequests, 0);
+}
+
+TEST_F(UpdateCheck, AVersionFileThatCannotBeReadAtStartLetsTheTrackOpen) {
+    const struct {
+        const char *name;
+        QByteArray file;
+    } cases[] = {
+        {"a version part that is no number", "// VERSION: 1.x.0.0\r\n"},
+        {"a date the short date format cannot read",
+         "// VERSION: 1.5.0.0\r\n// DATE: 45/99/2011\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.serve("/AppUpdates/Vortelan.ver", c.file);
+        const QString track = restartWithTrack();
+        EXPECT_TRUE(m_dialogs->messages.empty());
+        EXPECT_TRUE(log().contains(QStringLiteral("No se puede leer el fichero de version: ")));
+        EXPECT_TRUE(log().contains(QStringLiteral("No se encuentra actualizacion")));
+        EXPECT_FALSE(downloadedProgram());
+        expectTrackShown(track);
+    }
+}
+
+// Counts what the window paints while the deferred start runs; a timer asks it to repaint.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() {
+        QCoreApplication::instance()->installEventFilter(this);
+        m_repaint.setInterval(100);
+        QObject::connect(&m_repaint, &QTimer::timeout, [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible())
+                    top->update();
+        });
+        m_repaint.start();
+        m_clock.start();
+    }
+    ~PaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int paints() const { return m_paints; }
+    qint64 longestGapMs() const { return m_longestGap; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            ++m_paints;
+            m_longestGap = std::max(m_longestGap, m_clock.elapsed() - m_last);
+            m_last = m_clock.elapsed();
+        }
+        return false;
+    }
+
+private:
+    QTimer m_repaint;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longestGap = 0;
+    int m_paints = 0;
+};
+
+TEST_F(UpdateCheck, ATricklingSiteNeitherFreezesTheWindowNorKeepsTheTrackFromOpening) {
+    // One byte every 0.4 s of a length that would take hours.
+    const struct {
+        const char *name;
+        bool programTrickles; // else the version file trickles
+        qint64 boundMs;
+        const char *lastLog;
+    } cases[] = {
+        {"the version file", false, kVersionFileBounds.totalSeconds * 1000,
+         "No se encuentra actualizacion"},
+        {"the program file", true, kProgramDownloadBounds.slowSeconds * 1000,
+         "No se ha podido descargar el fichero."},
+    };
+    QString logAtCloseQuestion;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.programTrickles) {
+            offer("1.4.1.0", QByteArray());
+            m_server.serveTrickle("/AppUpdates/Vortelan.ex", 60000,
+                                  "\x7f"
+                                  "ELF",
+                                  400);
+            m_dialogs->answers = {widgets::Yes};
+        } else {
+            m_server.serveTrickle("/AppUpdates/Vortelan.ver", 60000, "// WEB: x\r\n", 400);
+            // The user closes the window while it waits: it is asked once the check is over.
+            QTimer::singleShot(2000, [this] {
+                QCoreApplication::postEvent(m_window->windowHandle(), new QCloseEvent);
+            });
+            m_dialogs->answers = {widgets::No};
+        }
+        m_dialogs->onMessage = [&](const ScriptedDialogs::Message &message) {
+            if (message.text == QStringLiteral("¿Realmente desea cerrar la aplicación?"))
+                logAtCloseQuestion = log();
+        };
+        QElapsedTimer clock;
+        clock.start();
+        const PaintCounter painted;
+        const QString track = restartWithTrack();
+        const qint64 took = clock.elapsed();
+        EXPECT_GE(took, c.boundMs - 500);
+        EXPECT_LT(took, c.boundMs + 5000) << "ms until the window takes input again";
+        EXPECT_GT(painted.paints(), int(c.boundMs / 1000));
+        EXPECT_LT(painted.longestGapMs(), 1000) << "ms without painting";
+        EXPECT_TRUE(log().contains(QString::fromUtf8(c.lastLog)));
+        if (c.programTrickles) {
+            expectDownloadFailedBox();
+        } else {
+            ASSERT_EQ(m_dialogs->messages.size(), 1u) << "the close question alone";
+            EXPECT_TRUE(
+                logAtCloseQuestion.contains(QStringLiteral("No se encuentra actualizacion")))
+                << "asked before the check had ended";
+        }
+        m_dialogs->onMessage = nullptr;
+        expectTrackShown(track);
+    }
 }
 
 TEST_F(UpdateCheck, CheckAtStartAsksAboutANewerVersion) {
