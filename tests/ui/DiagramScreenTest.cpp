@@ -2,6 +2,7 @@
 #include "GpxWindowFixture.h"
 
 #include "diagram/Diagram.h"
+#include "track/FormData.h"
 #include "ui/TrackNode.h"
 
 #include <QAction>
@@ -13,7 +14,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -197,6 +201,58 @@ TEST_F(DiagramScreenTest, TracksOfAnySpanAreFittedAndDrawnWholeInBothStyles) {
         EXPECT_TRUE(drawsTheWholeTrack(*w, grabDiagram())) << "points, zoom " << fitted;
         lines->trigger();
         points->trigger();
+    }
+}
+
+/// The points with their longitudes brought into -180..180, as a GPS receiver writes them.
+std::vector<GpxPoint> asWritten(std::vector<GpxPoint> points) {
+    for (GpxPoint &p : points)
+        if (p.lon > 180)
+            p.lon -= 360;
+    return points;
+}
+
+/// `first` and then `second` without its first point, which is `first`'s last.
+std::vector<GpxPoint> joined(std::vector<GpxPoint> first, const std::vector<GpxPoint> &second) {
+    const int offset = first.back().seconds;
+    for (std::size_t i = 1; i < second.size(); ++i) {
+        first.push_back(second[i]);
+        first.back().seconds += offset;
+    }
+    return first;
+}
+
+TEST_F(DiagramScreenTest, TracksAcrossTheMeridianAreFittedWithTheirOwnShape) {
+    const struct {
+        const char *name;
+        std::vector<GpxPoint> points; // longitudes past 180 are written less 360
+        double width, height;         // of the track, in degrees
+    } cases[] = {
+        {"short diagonal", straightTrack(-17.0, 179.99, -16.99, 180.01), 0.02, 0.01},
+        {"L shape",
+         joined(straightTrack(60, 175, 60, 185, 21), straightTrack(60, 185, 67, 185, 21)), 10, 7},
+        {"crossing twice",
+         joined(straightTrack(52, 178, 53, 182, 21), straightTrack(53, 182, 54, 178, 21)), 4, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openWithCommand(writeGpx(QStringLiteral("meridian.gpx"), asWritten(c.points)));
+        ASSERT_EQ(w->pList->size(), int(c.points.size()));
+        const QImage image = grabDiagram();
+        EXPECT_TRUE(drawsTheWholeTrack(*w, image));
+        const QColor background = w->sgTrack->backgroundColor();
+        const QRect ink =
+            inkBounds(image, [&](const QColor &color) { return color != background; });
+        EXPECT_NEAR(double(ink.width()) / ink.height(), c.width / c.height,
+                    0.1 * c.width / c.height)
+            << ink.width() << "x" << ink.height();
+        // The point records keep the longitudes as read: the eastmost point's is negative.
+        const auto east =
+            std::max_element(c.points.begin(), c.points.end(),
+                             [](const GpxPoint &a, const GpxPoint &b) { return a.lon < b.lon; });
+        const std::string_view lon = FormData->cdsPoints.valueView(
+            int(east - c.points.begin()), FormData->cdsPoints.fieldIndex(QStringLiteral("lon")));
+        EXPECT_EQ(lon.substr(0, 1), "-") << lon;
     }
 }
 
