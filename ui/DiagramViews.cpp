@@ -283,6 +283,18 @@ void TFMain::actVerGridExecute() {
 }
 
 void TFMain::ActionCentrarExecute() {
+    // A track whose points all lie in one place has no extent to fit: fitted like the others,
+    // the origin node's box would fill the view and push the point into its corner.
+    if (liRuta && liRuta->pointCount() > 0) {
+        const diagram::DiagramBox track = liRuta->polyline().bounds();
+        if (track.w == 0 && track.h == 0) {
+            // The point's node is shown some 20 pixels wide, whatever the line width.
+            constexpr double nodePixels = 20;
+            sgTrack->setZoom(100 * nodePixels / (2 * std::max(1, seAnchoLinea->value())));
+            sgTrack->centerOn(QPointF(track.x, track.y));
+            return;
+        }
+    }
     sgTrack->zoomGraph();
     sgTrack->setZoom(diagram::lowerZoom(sgTrack->zoom(), 10)); // leaves a margin
 }

@@ -256,6 +256,47 @@ TEST_F(DiagramScreenTest, TracksAcrossTheMeridianAreFittedWithTheirOwnShape) {
     }
 }
 
+TEST_F(DiagramScreenTest, ATrackInOnePlaceShowsItsPointInTheMiddleInEveryStyle) {
+    const struct {
+        const char *name;
+        std::vector<GpxPoint> points;
+    } cases[] = {
+        {"one point", {{41.5, 2.1, "800", 0}}},
+        {"five points in one place", std::vector<GpxPoint>(5, {-33.45, -70.66, "500", 0})},
+    };
+    QAction *points = w->action(QStringLiteral("ActionVerConPuntos"));
+    QAction *lines = w->action(QStringLiteral("ActionVerConLineas"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openWithCommand(writeGpx(QStringLiteral("place.gpx"), c.points));
+        ASSERT_EQ(w->pList->size(), int(c.points.size()));
+        ASSERT_TRUE(lines->isChecked() && !points->isChecked());
+        for (const char *style : {"lines", "lines and points", "points"}) {
+            SCOPED_TRACE(style);
+            if (style == std::string("lines and points")) {
+                points->trigger();
+            } else if (style == std::string("points")) {
+                lines->trigger();
+            }
+            w->action(QStringLiteral("ActionCentrar"))->trigger();
+            const QImage image = grabDiagram();
+            const QColor background = w->sgTrack->backgroundColor();
+            const QRect ink =
+                inkBounds(image, [&](const QColor &color) { return color != background; });
+            ASSERT_TRUE(ink.isValid()) << "nothing drawn";
+            const QPointF offCentre = QRectF(ink).center() - QRectF(image.rect()).center();
+            EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
+            // A dot that can be seen, not a disc that fills the view.
+            EXPECT_GE(std::min(ink.width(), ink.height()), 6) << ink.width() << "x" << ink.height();
+            EXPECT_LE(std::max(ink.width(), ink.height()), 40)
+                << ink.width() << "x" << ink.height();
+            EXPECT_EQ(hover(w->pList->first()->Center()).left(6), QStringLiteral("Punto:"));
+        }
+        lines->trigger(); // back to the line alone
+        points->trigger();
+    }
+}
+
 TEST_F(DiagramScreenTest, FirstLoadSpreadsTheGraphsOverTheirStrips) {
     // The sample walk climbs 400 m: its altitude graph is fitted by its height.
     const QString sample = folder() + QStringLiteral("sample.gpx");
