@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "widgets/FileDialogSpec.h"
 #include "platform/FormatSettings.h"
+#include "platform/ProgramFolder.h"
 #include "ribbon/Ribbon.h"
 #include "track/DateTime.h"
 #include "ui/FormMainMake_p.h"
@@ -26,7 +27,6 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -326,10 +326,8 @@ void TFMain::ActionImprimirRutaExecute() {
 void TFMain::ActionExporGraficotBMPExecute() {
     spDialog->setFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
     spDialog->setDefaultExt(QStringLiteral("bmp"));
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    spDialog->setFileName(folder + QStringLiteral("/ruta1.") + spDialog->defaultExt());
+    spDialog->setFileName(platform::picturesFolder() + QStringLiteral("ruta1.") +
+                          spDialog->defaultExt());
     if (!spDialog->execute())
         return;
     sgTrack->saveAsBitmap(spDialog->fileName());
