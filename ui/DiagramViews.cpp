@@ -283,15 +283,17 @@ void TFMain::actVerGridExecute() {
 }
 
 void TFMain::ActionCentrarExecute() {
-    // A track whose points all lie in one place has no extent to fit: fitted like the others,
-    // the origin node's box would fill the view and push the point into its corner.
+    // A track that stays in one place, smaller than the origin node (16 units square, see
+    // AnadirNodoOrigen), has no extent of its own to fit: fitted like the others, the origin
+    // node's box would fill the view and push the points into its corner as one large blot.
     if (liRuta && liRuta->pointCount() > 0) {
+        constexpr int originNodeSize = 16;
         const diagram::DiagramBox track = liRuta->polyline().bounds();
-        if (track.w == 0 && track.h == 0) {
-            // The point's node is shown some 20 pixels wide, whatever the line width.
+        if (track.w < originNodeSize && track.h < originNodeSize) {
+            // A point's node is shown some 20 pixels wide, whatever the line width.
             constexpr double nodePixels = 20;
             sgTrack->setZoom(100 * nodePixels / (2 * std::max(1, seAnchoLinea->value())));
-            sgTrack->centerOn(QPointF(track.x, track.y));
+            sgTrack->centerOn(QPointF(track.x + track.w / 2.0, track.y + track.h / 2.0));
             return;
         }
     }

@@ -256,13 +256,18 @@ TEST_F(DiagramScreenTest, TracksAcrossTheMeridianAreFittedWithTheirOwnShape) {
     }
 }
 
-TEST_F(DiagramScreenTest, ATrackInOnePlaceShowsItsPointInTheMiddleInEveryStyle) {
+TEST_F(DiagramScreenTest, ATrackInOnePlaceShowsInTheMiddleInEveryStyle) {
     const struct {
         const char *name;
         std::vector<GpxPoint> points;
     } cases[] = {
         {"one point", {{41.5, 2.1, "800", 0}}},
         {"five points in one place", std::vector<GpxPoint>(5, {-33.45, -70.66, "500", 0})},
+        {"a receiver standing still, its points some metres apart",
+         {{41.5, 2.1, "5", 0},
+          {41.5002, 2.1003, "5", 1},
+          {41.50001, 2.10001, "5", 2},
+          {41.5003, 2.1002, "5", 3}}},
     };
     QAction *points = w->action(QStringLiteral("ActionVerConPuntos"));
     QAction *lines = w->action(QStringLiteral("ActionVerConLineas"));
