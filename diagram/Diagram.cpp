@@ -248,6 +248,10 @@ void Diagram::scrollTo(const QPointF &diagramPoint) {
     repaintAll();
 }
 
+void Diagram::centerOn(const QPointF &diagramPoint) {
+    scrollTo(diagramPoint - QPointF(width() / 2.0 / scale(), height() / 2.0 / scale()));
+}
+
 QRect Diagram::graphBounds() const {
     return m_model.graphBounds().toRect();
 }

@@ -74,6 +74,8 @@ public:
     void zoomGraph();
     /// Scrolls the view, at its zoom, so that this diagram point sits at the top-left corner.
     void scrollTo(const QPointF &diagramPoint);
+    /// Scrolls the view, at its zoom, so that this diagram point sits at its centre.
+    void centerOn(const QPointF &diagramPoint);
 
     /// The rectangle that holds every object, visible or not; (0, 0, 0, 0) when empty.
     QRect graphBounds() const;

@@ -196,9 +196,11 @@ public:
         for (const Run &run : m_runs) {
             const QPointF *first = m_filter.points.data() + run.first;
             const int count = run.end - run.first;
-            if (count > m_longLimit)
+            if (isDot(first, count))
+                m_painter.drawPoint(first[0]); // a round dot of the pen's width
+            else if (count > m_longLimit)
                 drawInPieces(first, count);
-            else if (count >= 2)
+            else
                 m_painter.drawPolyline(first, count);
         }
     }
@@ -206,6 +208,16 @@ public:
 private:
     static bool same(const QPointF &p, const QPointF &q) {
         return p.x() == q.x() && p.y() == q.y();
+    }
+
+    // A run that never leaves its first vertex: a stroke of no length draws nothing, but a
+    // track whose points are all in one place must still show where it is, as its round caps
+    // would.
+    static bool isDot(const QPointF *points, int count) {
+        for (int i = 1; i < count; ++i)
+            if (!same(points[i], points[0]))
+                return false;
+        return count > 0;
     }
 
     // A wide anti-aliased stroke of many vertices overflows the rasteriser's cell pool, which
@@ -444,7 +456,7 @@ void DiagramRenderer::flush() {
 
 void DiagramRenderer::drawLink(quint32 id, const DiagramRecord &r, const DiagramPolyline &line) {
     const DiagramLook &look = m_model.look(r);
-    if (!look.hasPen() || line.size() < 2)
+    if (!look.hasPen() || line.isEmpty())
         return;
     const double width = penPixels(r);
     QPen pen(QColor::fromRgba(look.penColor), width, static_cast<Qt::PenStyle>(look.penStyle),
@@ -527,6 +539,8 @@ void DiagramRenderer::strokeLine(const DiagramPolyline &line, const QRectF &guar
         }
         writer.keepLast();
         QPointF a = m_t.map(p[line.chunkFirst(c)].x(), p[line.chunkFirst(c)].y());
+        if (line.size() == 1)
+            writer.segment(a, a); // the one point, as a dot
         for (int i = line.chunkFirst(c), last = line.chunkLast(c); i < last; ++i) {
             const QPointF next = m_t.map(p[i + 1].x(), p[i + 1].y());
             writer.segment(a, next);

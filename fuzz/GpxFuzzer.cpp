@@ -42,6 +42,7 @@ void diagramStatistics(track::TrackDataSet &points) {
     const int ele = points.fieldIndex(QStringLiteral("ele"));
     const int time = points.fieldIndex(QStringLiteral("time"));
     track::RouteBounds bounds;
+    track::LongitudeUnwrap unwrap;
     track::RouteStatistics stats;
     for (points.first(); !points.eof(); points.next()) {
         bool ok = true;
@@ -51,7 +52,7 @@ void diagramStatistics(track::TrackDataSet &points) {
         if (!ok || !track::latitudValida(la) || !track::longitudValida(lo))
             return; // the build ends here with its message
         const int y = track::escalarCoordenada(la);
-        const int x = track::escalarCoordenada(lo);
+        const int x = unwrap.next(track::escalarCoordenada(lo));
         bounds.add(y, x);
         (void)bounds.x(x);
         (void)bounds.y(y);

@@ -95,4 +95,12 @@ void setProgramFileOverride(const QString &fullPath) {
     overridePath() = fullPath;
 }
 
+QString picturesFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    folder = QDir(folder).absolutePath();
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
 } // namespace platform

@@ -41,6 +41,11 @@ private:
     int m_descriptor = -1;
 };
 
+/// The folder a picture is proposed to be saved in: the user's pictures folder (XDG) when it
+/// exists, else the home folder; absolute, ending with "/". Never the cache folder, which
+/// the program deletes when it closes.
+QString picturesFolder();
+
 /// Tests only: make the program folder (and so the program path) point elsewhere.
 /// An empty path removes the override.
 void setProgramFileOverride(const QString &fullPath);

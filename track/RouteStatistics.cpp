@@ -30,6 +30,19 @@ bool longitudValida(double degrees) {
     return degrees >= -180 && degrees <= 180;
 }
 
+int LongitudeUnwrap::next(int scaledLongitude) {
+    if (m_started && crosses(m_previous, scaledLongitude)) {
+        const int turn = scaledLongitude > m_previous ? -1 : 1;
+        m_turns = std::clamp(m_turns + turn, -MaxTurns, MaxTurns);
+    }
+    m_started = true;
+    m_previous = scaledLongitude;
+    const long long unwrapped =
+        static_cast<long long>(scaledLongitude) + static_cast<long long>(m_turns) * Turn;
+    return int(std::clamp<long long>(unwrapped, std::numeric_limits<int>::min(),
+                                     std::numeric_limits<int>::max()));
+}
+
 void RouteBounds::add(int scaledLatitude, int scaledLongitude) {
     if (!m_started) {
         m_started = true;

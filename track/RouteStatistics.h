@@ -14,6 +14,30 @@ int escalarCoordenada(double degrees);
 bool latitudValida(double degrees);
 bool longitudValida(double degrees);
 
+/// Brings the scaled longitudes of a track's points, in track order, each within 180 degrees
+/// of the one before by whole turns of the globe, so that a track across the 180th meridian
+/// stays in one piece instead of running around the world. A track that winds round the globe
+/// more than MaxTurns times east or west keeps its longitudes within that many turns, where
+/// the diagram's positions still fit an int.
+class LongitudeUnwrap {
+public:
+    static constexpr int Turn = 3600000; ///< 360 degrees in diagram units
+    static constexpr int MaxTurns = 100;
+
+    /// The unwrapped longitude of the next point, given its scaled longitude as read.
+    int next(int scaledLongitude);
+    /// Whether two neighbours' longitudes as read lie more than 180 degrees apart.
+    static bool crosses(int previous, int scaledLongitude) {
+        const long long step = static_cast<long long>(scaledLongitude) - previous;
+        return step > Turn / 2 || step < -(Turn / 2);
+    }
+
+private:
+    bool m_started = false;
+    int m_previous = 0; // as read
+    int m_turns = 0;
+};
+
 /// The extent of a track in diagram units, taken over its scaled coordinates. The bounds start
 /// from the track's first point, so every diagram coordinate is non-negative and the track
 /// lies beside the origin whatever the hemisphere.

@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "widgets/FileDialogSpec.h"
 #include "platform/FormatSettings.h"
+#include "platform/ProgramFolder.h"
 #include "ribbon/Ribbon.h"
 #include "track/DateTime.h"
 #include "ui/DiagramFitKeeper.h"
@@ -27,7 +28,6 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -285,6 +285,20 @@ void TFMain::actVerGridExecute() {
 }
 
 void TFMain::ActionCentrarExecute() {
+    // A track that stays in one place, smaller than the origin node (16 units square, see
+    // AnadirNodoOrigen), has no extent of its own to fit: fitted like the others, the origin
+    // node's box would fill the view and push the points into its corner as one large blot.
+    if (liRuta && liRuta->pointCount() > 0) {
+        constexpr int originNodeSize = 16;
+        const diagram::DiagramBox track = liRuta->polyline().bounds();
+        if (track.w < originNodeSize && track.h < originNodeSize) {
+            // A point's node is shown some 20 pixels wide, whatever the line width.
+            constexpr double nodePixels = 20;
+            sgTrack->setZoom(100 * nodePixels / (2 * std::max(1, seAnchoLinea->value())));
+            sgTrack->centerOn(QPointF(track.x + track.w / 2.0, track.y + track.h / 2.0));
+            return;
+        }
+    }
     sgTrack->zoomGraph();
     sgTrack->setZoom(diagram::lowerZoom(sgTrack->zoom(), 10)); // leaves a margin
     if (m_trackFit)
@@ -318,10 +332,8 @@ void TFMain::ActionImprimirRutaExecute() {
 void TFMain::ActionExporGraficotBMPExecute() {
     spDialog->setFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
     spDialog->setDefaultExt(QStringLiteral("bmp"));
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    spDialog->setFileName(folder + QStringLiteral("/ruta1.") + spDialog->defaultExt());
+    spDialog->setFileName(platform::picturesFolder() + QStringLiteral("ruta1.") +
+                          spDialog->defaultExt());
     if (!spDialog->execute())
         return;
     sgTrack->saveAsBitmap(spDialog->fileName());

@@ -21,6 +21,7 @@ struct PointValuesReader::Part {
     int first = 0, end = 0;
     bool complete = true;
     bool any = false;
+    bool crossesMeridian = false; // a point more than 180 degrees from the one before
     int maxLatitude = 0, minLongitude = 0, maxLongitude = 0;
 };
 
@@ -57,13 +58,30 @@ PointValuesReader::PointValuesReader(const track::TrackDataSet &points, Columns 
         }
         read(parts[0]);
     }
+    bool crossesMeridian = false;
     for (const Part &part : parts) {
         m_complete = m_complete && part.complete;
+        crossesMeridian = crossesMeridian || part.crossesMeridian;
         if (part.any) {
             m_bounds.add(part.maxLatitude, part.minLongitude);
             m_bounds.add(part.maxLatitude, part.maxLongitude);
         }
     }
+    if (m_complete && crossesMeridian)
+        unwrapLongitudes(count);
+}
+
+void PointValuesReader::unwrapLongitudes(int count) {
+    // In track order, on one thread: each turn depends on every step before it. Only a track
+    // across the meridian pays for this walk.
+    track::LongitudeUnwrap unwrap;
+    track::RouteBounds bounds;
+    for (int record = 0; record < count; ++record) {
+        Values &values = at(record);
+        values.scaledLongitude = unwrap.next(values.scaledLongitude);
+        bounds.add(values.scaledLatitude, values.scaledLongitude);
+    }
+    m_bounds = bounds;
 }
 
 void PointValuesReader::read(Part &part) {
@@ -73,9 +91,13 @@ void PointValuesReader::read(Part &part) {
         };
         // The part's first distance is from the last point of the part before.
         double previousLatitude = 0, previousLongitude = 0;
+        bool hasPrevious = false;
+        int previousX = 0;
         if (part.first > 0 && part.first < part.end) {
             previousLatitude = degrees(part.first - 1, m_columns.lat);
             previousLongitude = degrees(part.first - 1, m_columns.lon);
+            previousX = track::escalarCoordenada(previousLongitude);
+            hasPrevious = true;
         }
         for (int record = part.first; record < part.end; ++record) {
             const double latitude = degrees(record, m_columns.lat);
@@ -86,6 +108,8 @@ void PointValuesReader::read(Part &part) {
             }
             const int y = track::escalarCoordenada(latitude);
             const int x = track::escalarCoordenada(longitude);
+            if (hasPrevious && track::LongitudeUnwrap::crosses(previousX, x))
+                part.crossesMeridian = true;
             if (!part.any) {
                 part.any = true;
                 part.maxLatitude = y;
@@ -104,6 +128,8 @@ void PointValuesReader::read(Part &part) {
             values.scaledLongitude = x;
             previousLatitude = latitude;
             previousLongitude = longitude;
+            previousX = x;
+            hasPrevious = true;
         }
     } catch (...) {
         part.complete = false;

@@ -11,7 +11,9 @@ class TrackDataSet;
 }
 
 /// The scaled coordinates, the times and the distances between neighbours of every point
-/// record, read side by side on several threads for a track of many points. A record whose
+/// record, read side by side on several threads for a track of many points. The longitudes
+/// are unwrapped along the track (track::LongitudeUnwrap), so a track across the 180th
+/// meridian keeps its shape; the records keep them as read. A record whose
 /// coordinates are not numbers on the globe stops the reading: `complete` is then false and the
 /// caller reads the records in order to report it.
 class PointValuesReader {
@@ -23,7 +25,7 @@ public:
     PointValuesReader(const track::TrackDataSet &points, Columns columns, double zoneOffset);
 
     bool complete() const { return m_complete; }
-    /// The bounds of the scaled coordinates of all the points.
+    /// The bounds of the scaled coordinates of all the points, longitudes unwrapped.
     const track::RouteBounds &bounds() const { return m_bounds; }
     int scaledLatitude(int record) const { return at(record).scaledLatitude; }
     int scaledLongitude(int record) const { return at(record).scaledLongitude; }
@@ -37,6 +39,7 @@ public:
 private:
     struct Part;
     void read(Part &part);
+    void unwrapLongitudes(int count);
 
     struct Values {
         double metres;

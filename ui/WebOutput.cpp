@@ -4,10 +4,10 @@
 
 #include "lang/Language.h"
 #include "platform/Errors.h"
+#include "platform/ProgramFolder.h"
 #include "widgets/FileDialogSpec.h"
 #include "platform/TextFile.h"
 #include "widgets/WebView.h"
-#include "track/Procedures.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -50,7 +50,9 @@ void TFMain::ActionGrabarImagenExecute() {
                                        "Network Graphics (*.png)|*.png"));
     spDialog->setFilterIndex(2);
     spDialog->setDefaultExt(QStringLiteral("png"));
-    spDialog->setFileName(DirCache() + QStringLiteral("Image") + QString::number(ImageIndex));
+    // Not in the cache folder, which goes when the program closes, and the picture with it.
+    spDialog->setFileName(platform::picturesFolder() + QStringLiteral("Image") +
+                          QString::number(ImageIndex));
     if (!spDialog->execute())
         return;
     ++ImageIndex;

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace widgets {
 namespace {
 
@@ -12,14 +14,32 @@ constexpr Qt::WindowStates kNotNormal =
 // Flag of the system's window placement: the window is restored maximized.
 constexpr int kRestoreToMaximized = 2;
 
-QRect ontoSomeScreen(const QRect &rect) {
-    const QScreen *screen = nullptr;
+/// The screen that holds the largest part of the rectangle; none when no screen holds any.
+const QScreen *screenHolding(const QRect &rect) {
+    const QScreen *best = nullptr;
+    long long bestArea = 0;
     const auto screens = QGuiApplication::screens();
-    for (const QScreen *candidate : screens)
-        if (candidate->geometry().intersects(rect)) {
-            screen = candidate;
-            break;
+    for (const QScreen *candidate : screens) {
+        const QRect common = candidate->geometry().intersected(rect);
+        const long long area = static_cast<long long>(common.width()) * common.height();
+        if (area > bestArea) {
+            best = candidate;
+            bestArea = area;
         }
+    }
+    return best;
+}
+
+/// Whether the user can still reach the window in `area`: its top edge, where the title
+/// strip lies, is inside, and so are at least half its width and half its height.
+bool reachable(const QRect &window, const QRect &area) {
+    const QRect shown = window.intersected(area);
+    return window.top() >= area.top() && 2 * shown.width() >= window.width() &&
+           2 * shown.height() >= window.height();
+}
+
+QRect ontoSomeScreen(const QRect &rect) {
+    const QScreen *screen = screenHolding(rect);
     QRect placed = rect;
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
@@ -29,7 +49,14 @@ QRect ontoSomeScreen(const QRect &rect) {
     }
     // No larger than the screen it lands on: the pixels of a window thousands of screens
     // wide would take gigabytes, and the size would be written back for the next start.
-    placed.setSize(placed.size().boundedTo(screen->availableGeometry().size()));
+    const QRect area = screen->availableGeometry();
+    placed.setSize(placed.size().boundedTo(area.size()));
+    // A window left in a corner of the screen, or with its title strip above it, is brought
+    // wholly onto the screen.
+    if (!reachable(placed, area))
+        placed.moveTopLeft(
+            {std::clamp(placed.left(), area.left(), area.left() + area.width() - placed.width()),
+             std::clamp(placed.top(), area.top(), area.top() + area.height() - placed.height())});
     return placed;
 }
 

@@ -24,7 +24,9 @@ public:
     QRect normalRect() const override;
     /// Also while the window is maximized or minimized; a rectangle that would lie on no
     /// screen is moved onto the primary screen, and a size larger than the available area of
-    /// the screen it lands on is cut to that area.
+    /// the screen it lands on is cut to that area. A rectangle whose top edge, or more than
+    /// half of its width or height, lies off the screen that holds most of it is moved wholly
+    /// onto that screen.
     void setNormalRect(const QRect &rect) override;
     int showCmd() const override;
     /// 2 minimizes, 3 maximizes, anything else shows the window normal.

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -159,6 +160,23 @@ TEST(RouteScale, BoundsStartFromTheFirstPointInEveryHemisphere) {
         EXPECT_EQ(b.x(c.lonMinima), halfSpan); // half the span right of the origin
         EXPECT_EQ(b.y(c.latMaxima), 0);
     }
+}
+
+TEST(RouteScale, ATrackWindingRoundTheGlobeUnwrapsWithinAHundredTurns) {
+    // Eastward in steps of 120 degrees: a turn every three steps, 250 turns in all, then back.
+    using track::LongitudeUnwrap;
+    LongitudeUnwrap unwrap;
+    const int scaled[] = {0, 1200000, -1200000};
+    long long highest = 0;
+    for (int step = 0; step < 3 * 250; ++step)
+        highest = std::max<long long>(highest, unwrap.next(scaled[step % 3]));
+    EXPECT_EQ(highest, 1200000LL + LongitudeUnwrap::MaxTurns * LongitudeUnwrap::Turn);
+    EXPECT_EQ(unwrap.next(0), LongitudeUnwrap::MaxTurns * LongitudeUnwrap::Turn);
+    // Westward the turns come off again, down to the same limit on the other side.
+    int lowest = 0;
+    for (int step = 0; step < 3 * 250; ++step)
+        lowest = std::min(lowest, unwrap.next(scaled[(3 - step % 3) % 3]));
+    EXPECT_EQ(lowest, -1200000 - LongitudeUnwrap::MaxTurns * LongitudeUnwrap::Turn);
 }
 
 TEST(RouteScale, OnePointLiesOnTheOrigin) {

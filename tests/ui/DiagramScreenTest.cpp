@@ -2,6 +2,7 @@
 #include "GpxWindowFixture.h"
 
 #include "diagram/Diagram.h"
+#include "track/FormData.h"
 #include "ui/TrackNode.h"
 
 #include <QAction>
@@ -13,7 +14,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -196,6 +200,104 @@ TEST_F(DiagramScreenTest, TracksOfAnySpanAreFittedAndDrawnWholeInBothStyles) {
         EXPECT_DOUBLE_EQ(w->sgTrack->zoom(), fitted);
         EXPECT_TRUE(drawsTheWholeTrack(*w, grabDiagram())) << "points, zoom " << fitted;
         lines->trigger();
+        points->trigger();
+    }
+}
+
+/// The points with their longitudes brought into -180..180, as a GPS receiver writes them.
+std::vector<GpxPoint> asWritten(std::vector<GpxPoint> points) {
+    for (GpxPoint &p : points)
+        if (p.lon > 180)
+            p.lon -= 360;
+    return points;
+}
+
+/// `first` and then `second` without its first point, which is `first`'s last.
+std::vector<GpxPoint> joined(std::vector<GpxPoint> first, const std::vector<GpxPoint> &second) {
+    const int offset = first.back().seconds;
+    for (std::size_t i = 1; i < second.size(); ++i) {
+        first.push_back(second[i]);
+        first.back().seconds += offset;
+    }
+    return first;
+}
+
+TEST_F(DiagramScreenTest, TracksAcrossTheMeridianAreFittedWithTheirOwnShape) {
+    const struct {
+        const char *name;
+        std::vector<GpxPoint> points; // longitudes past 180 are written less 360
+        double width, height;         // of the track, in degrees
+    } cases[] = {
+        {"short diagonal", straightTrack(-17.0, 179.99, -16.99, 180.01), 0.02, 0.01},
+        {"L shape",
+         joined(straightTrack(60, 175, 60, 185, 21), straightTrack(60, 185, 67, 185, 21)), 10, 7},
+        {"crossing twice",
+         joined(straightTrack(52, 178, 53, 182, 21), straightTrack(53, 182, 54, 178, 21)), 4, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openWithCommand(writeGpx(QStringLiteral("meridian.gpx"), asWritten(c.points)));
+        ASSERT_EQ(w->pList->size(), int(c.points.size()));
+        const QImage image = grabDiagram();
+        EXPECT_TRUE(drawsTheWholeTrack(*w, image));
+        const QColor background = w->sgTrack->backgroundColor();
+        const QRect ink =
+            inkBounds(image, [&](const QColor &color) { return color != background; });
+        EXPECT_NEAR(double(ink.width()) / ink.height(), c.width / c.height,
+                    0.1 * c.width / c.height)
+            << ink.width() << "x" << ink.height();
+        // The point records keep the longitudes as read: the eastmost point's is negative.
+        const auto east =
+            std::max_element(c.points.begin(), c.points.end(),
+                             [](const GpxPoint &a, const GpxPoint &b) { return a.lon < b.lon; });
+        const std::string_view lon = FormData->cdsPoints.valueView(
+            int(east - c.points.begin()), FormData->cdsPoints.fieldIndex(QStringLiteral("lon")));
+        EXPECT_EQ(lon.substr(0, 1), "-") << lon;
+    }
+}
+
+TEST_F(DiagramScreenTest, ATrackInOnePlaceShowsInTheMiddleInEveryStyle) {
+    const struct {
+        const char *name;
+        std::vector<GpxPoint> points;
+    } cases[] = {
+        {"one point", {{41.5, 2.1, "800", 0}}},
+        {"five points in one place", std::vector<GpxPoint>(5, {-33.45, -70.66, "500", 0})},
+        {"a receiver standing still, its points some metres apart",
+         {{41.5, 2.1, "5", 0},
+          {41.5002, 2.1003, "5", 1},
+          {41.50001, 2.10001, "5", 2},
+          {41.5003, 2.1002, "5", 3}}},
+    };
+    QAction *points = w->action(QStringLiteral("ActionVerConPuntos"));
+    QAction *lines = w->action(QStringLiteral("ActionVerConLineas"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openWithCommand(writeGpx(QStringLiteral("place.gpx"), c.points));
+        ASSERT_EQ(w->pList->size(), int(c.points.size()));
+        ASSERT_TRUE(lines->isChecked() && !points->isChecked());
+        for (const char *style : {"lines", "lines and points", "points"}) {
+            SCOPED_TRACE(style);
+            if (style == std::string("lines and points")) {
+                points->trigger();
+            } else if (style == std::string("points")) {
+                lines->trigger();
+            }
+            w->action(QStringLiteral("ActionCentrar"))->trigger();
+            const QImage image = grabDiagram();
+            const QColor background = w->sgTrack->backgroundColor();
+            const QRect ink =
+                inkBounds(image, [&](const QColor &color) { return color != background; });
+            ASSERT_TRUE(ink.isValid()) << "nothing drawn";
+            const QPointF offCentre = QRectF(ink).center() - QRectF(image.rect()).center();
+            EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
+            // A dot that can be seen, not a disc that fills the view.
+            EXPECT_GE(std::min(ink.width(), ink.height()), 6) << ink.width() << "x" << ink.height();
+            EXPECT_LE(std::max(ink.width(), ink.height()), 40)
+                << ink.width() << "x" << ink.height();
+            EXPECT_EQ(hover(w->pList->first()->Center()).left(6), QStringLiteral("Punto:"));
+        }
+        lines->trigger(); // back to the line alone
         points->trigger();
     }
 }

@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QTableView>
 #include <QTabWidget>
 #include <QUrl>
@@ -197,7 +199,83 @@ TEST_F(MapPageTest, EveryCompletedDocumentNamesTheMapPage) {
     EXPECT_EQ(w->rpGoogleMaps->caption(), QStringLiteral("&Google Maps"));
 }
 
-TEST_F(MapPageTest, PictureDialogProposesNumberedNamesInTheCache) {
+/// A home folder of the test's own, in which the pictures folder may or may not exist.
+class PicturesFolderTest : public MapPageTest {
+protected:
+    QString home() const { return folder() + QStringLiteral("home/"); }
+    /// The user's XDG folder list naming `pictures` (a path from the home folder).
+    void namePicturesFolder(const QString &pictures) {
+        QDir().mkpath(home() + QStringLiteral(".config"));
+        QFile dirs(home() + QStringLiteral(".config/user-dirs.dirs"));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_PICTURES_DIR=\"$HOME/" + pictures.toUtf8() + "\"\n");
+    }
+    /// What the map and the diagram picture commands propose, both cancelled.
+    std::pair<QString, QString> proposedNames() {
+        m_dialogs->fileRequests.clear();
+        w->action(QStringLiteral("ActionGrabarImagen"))->trigger();
+        w->action(QStringLiteral("ActionExporGraficotBMP"))->trigger();
+        EXPECT_EQ(m_dialogs->fileRequests.size(), 2u);
+        if (m_dialogs->fileRequests.size() != 2)
+            return {};
+        return {m_dialogs->fileRequests[0].fileName, m_dialogs->fileRequests[1].fileName};
+    }
+
+    ScopedEnv m_home{"HOME", QByteArray()};
+    ScopedEnv m_config{"XDG_CONFIG_HOME", QByteArray()};
+    void SetUp() override {
+        MapPageTest::SetUp();
+        QDir().mkpath(home());
+        m_home.set(QFile::encodeName(home()));
+    }
+};
+
+TEST_F(PicturesFolderTest, PicturesAreProposedInAFolderThatExistsAndStays) {
+    loadRio();
+    const struct {
+        const char *name;
+        const char *userDirs;   // the pictures folder the XDG list names, if any
+        const char *make;       // a folder made in the home folder, if any
+        const char *proposedIn; // from the home folder
+    } cases[] = {
+        {"no pictures folder", nullptr, nullptr, ""},
+        {"the usual pictures folder", nullptr, "Pictures", "Pictures/"},
+        {"a pictures folder of the user's language", "Fotos", "Fotos", "Fotos/"},
+        {"a named pictures folder that is missing", "Bilder", nullptr, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home()).removeRecursively();
+        QDir().mkpath(home());
+        if (c.userDirs)
+            namePicturesFolder(QString::fromUtf8(c.userDirs));
+        if (c.make)
+            QDir().mkpath(home() + QString::fromUtf8(c.make));
+        const auto [map, diagram] = proposedNames();
+        const QString expected = home() + QString::fromUtf8(c.proposedIn);
+        EXPECT_EQ(map, expected + QStringLiteral("Image1"));
+        EXPECT_EQ(diagram, expected + QStringLiteral("ruta1.bmp"));
+        EXPECT_TRUE(QFileInfo(QFileInfo(diagram).path()).isDir());
+    }
+
+    // Pictures saved under the proposed names are still there after the program closed, which
+    // removes its cache folder.
+    QDir().mkpath(home() + QStringLiteral("Pictures"));
+    const auto [map, diagram] = proposedNames();
+    m_dialogs->files = {map + QStringLiteral(".png"), diagram};
+    w->action(QStringLiteral("ActionGrabarImagen"))->trigger();
+    w->action(QStringLiteral("ActionExporGraficotBMP"))->trigger();
+    const QString cache = DirCache();
+    closeAnswering(widgets::Yes);
+    ASSERT_FALSE(QFileInfo::exists(cache));
+    for (const QString &picture : {map + QStringLiteral(".png"), diagram}) {
+        QImage image;
+        EXPECT_TRUE(image.load(picture)) << picture.toStdString();
+        EXPECT_FALSE(image.isNull());
+    }
+}
+
+TEST_F(MapPageTest, PictureDialogProposesNumberedNames) {
     loadRio();
     m_dialogs->files = {QString(), page("a.png"), page("b.gif")};
     for (int i = 0; i < 3; ++i)
@@ -211,9 +289,10 @@ TEST_F(MapPageTest, PictureDialogProposesNumberedNamesInTheCache) {
     EXPECT_EQ(first.filterIndex, 2);
     EXPECT_EQ(first.defaultExt, QStringLiteral("png"));
     // A cancelled dialog keeps the number; a confirmed one advances it, written or not.
-    EXPECT_EQ(first.fileName, page("Image1"));
-    EXPECT_EQ(m_dialogs->fileRequests[1].fileName, page("Image1"));
-    EXPECT_EQ(m_dialogs->fileRequests[2].fileName, page("Image2"));
+    const QString pictures = platform::picturesFolder();
+    EXPECT_EQ(first.fileName, pictures + QStringLiteral("Image1"));
+    EXPECT_EQ(m_dialogs->fileRequests[1].fileName, pictures + QStringLiteral("Image1"));
+    EXPECT_EQ(m_dialogs->fileRequests[2].fileName, pictures + QStringLiteral("Image2"));
     EXPECT_EQ(w->ImageIndex, 3);
     // The map has its document from the load on; a name of another kind writes nothing.
     EXPECT_TRUE(QFile::exists(page("a.png")));

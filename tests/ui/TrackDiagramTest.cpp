@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -265,6 +266,71 @@ TEST_F(TrackDiagramTest, LongTrackReadsAsOneWalk) {
                 << e.message().toStdString();
         }
         EXPECT_FALSE(w.sgTrack->isUpdating());
+    }
+}
+
+// Across the 180th meridian each point lies within 180 degrees of the one before, in short
+// tracks and in long ones read in parts side by side; the points keep their values as read.
+TEST_F(TrackDiagramTest, TrackAcrossTheMeridianKeepsItsShape) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> longitudes; // as read
+        std::vector<int> unwrapped;          // scaled, in track order
+    };
+    std::vector<Case> cases = {
+        {"eastward", {"179.9", "-179.9", "-179.8"}, {1799000, 1801000, 1802000}},
+        {"westward", {"-179.95", "179.95", "179.5"}, {-1799500, -1800500, -1805000}},
+        {"there and back", {"179.0", "-179.0", "179.5"}, {1790000, 1810000, 1795000}},
+        {"180 and -180 are one meridian", {"180", "-180", "-179.9"}, {1800000, 1800000, 1801000}},
+        {"half a turn is no crossing", {"-90", "90", "-90"}, {-900000, 900000, -900000}},
+    };
+    const auto longCase = [](const char *name, int count, auto longitudeOf) {
+        Case c{name, {}, {}};
+        track::LongitudeUnwrap unwrap;
+        for (int i = 0; i < count; ++i) {
+            c.longitudes.push_back(longitudeOf(i));
+            c.unwrapped.push_back(
+                unwrap.next(track::escalarCoordenada(track::leerDecimal(c.longitudes.back()))));
+        }
+        return c;
+    };
+    // Every step crosses, so does every step between two parts.
+    cases.push_back(longCase("long zigzag", 200000,
+                             [](int i) { return std::string(i % 2 ? "-179.9999" : "179.9999"); }));
+    // One crossing, in the middle of a part.
+    cases.push_back(longCase("long run east", 200000, [](int i) {
+        double lon = 178.9 + i * 1e-5;
+        if (lon > 180)
+            lon -= 360;
+        return QString::number(lon, 'f', 5).toStdString();
+    }));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFMain &w = start();
+        w.TimerAnim->setInterval(1000000);
+        form().cdsPoints.emptyDataSet();
+        std::vector<Row> rows;
+        for (const std::string &lon : c.longitudes)
+            rows.push_back({"-17.5", lon.c_str(), "10", ""});
+        fill(rows);
+        w.CrearGraficoRuta();
+        const int count = int(c.unwrapped.size());
+        ASSERT_EQ(w.pList->size(), count);
+        const auto [lowest, highest] = std::minmax_element(c.unwrapped.begin(), c.unwrapped.end());
+        const int left = (*highest - *lowest) / 2;
+        int mismatches = 0;
+        for (int i = 0; i < count && mismatches < 5; ++i) {
+            if (node(i)->Center() != QPoint(c.unwrapped[i] - *lowest + left, 0)) {
+                ADD_FAILURE() << "point " << i + 1 << " at " << node(i)->Center().x();
+                ++mismatches;
+            }
+            if (node(i)->Longitud() != track::leerDecimal(c.longitudes[i])) {
+                ADD_FAILURE() << "point " << i + 1 << " reads " << node(i)->Longitud();
+                ++mismatches;
+            }
+        }
+        const track::TrackDataSet &points = form().cdsPoints;
+        EXPECT_EQ(points.valueView(1, points.fieldIndex(QStringLiteral("lon"))), c.longitudes[1]);
     }
 }
 

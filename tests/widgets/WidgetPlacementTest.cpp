@@ -40,6 +40,41 @@ TEST(WidgetPlacement, ARectangleOnNoScreenIsMovedOntoThePrimaryOne) {
     EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().intersects(placed));
 }
 
+TEST(WidgetPlacement, AWindowMostlyOffTheScreenIsBroughtWhollyOntoIt) {
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(300, 200);
+    const int right = a.left() + a.width(), bottom = a.top() + a.height(); // one past
+    const struct {
+        const char *name;
+        QPoint stored, placed;
+    } cases[] = {
+        {"a corner of ten pixels left on screen",
+         {right - 10, bottom - 10},
+         {right - 300, bottom - 200}},
+        {"the title strip above the screen",
+         {a.left() + 40, a.top() - 20},
+         {a.left() + 40, a.top()}},
+        {"most of it past the left edge", {a.left() - 250, a.top() + 30}, {a.left(), a.top() + 30}},
+        {"most of it below the bottom",
+         {a.left() + 40, bottom - 60},
+         {a.left() + 40, bottom - 200}},
+        {"a little past the right edge stays",
+         {right - 250, a.top() + 30},
+         {right - 250, a.top() + 30}},
+        {"a little below the bottom stays",
+         {a.left() + 40, bottom - 150},
+         {a.left() + 40, bottom - 150}},
+        {"wholly on screen stays", {a.left() + 40, a.top() + 30}, {a.left() + 40, a.top() + 30}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        WidgetPlacement placement(&window);
+        placement.setNormalRect(QRect(c.stored, size));
+        EXPECT_EQ(placement.normalRect(), QRect(c.placed, size));
+    }
+}
+
 TEST(WidgetPlacement, AStoredSizeLargerThanTheScreenIsCutToIt) {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const char *stored[] = {"0,0,40000,40000", "10,20,2147483647,2147483647",
