@@ -6,6 +6,7 @@
 #include "platform/AppSettings.h"
 #include "widgets/ColorBox.h"
 #include "widgets/Dialogs.h"
+#include "widgets/AccessibleControls.h"
 #include "widgets/QtTranslation.h"
 #include "ribbon/Ribbon.h"
 #include "widgets/ShellOpen.h"
@@ -109,6 +110,10 @@ void TFMain::outcbIdiomaChange(QObject *sender) {
 void TFMain::loadLanguage(const QString &fileName) {
     m_qtTexts->setLanguage(QFileInfo(fileName).completeBaseName());
     ::CargarIdioma(*this, fileName);
+    // What screen readers say of the parts that have no text of their own follows.
+    for (QComboBox *list : findChildren<QComboBox *>())
+        widgets::nameListEdit(list);
+    widgets::renameTabScrollButtons(this);
     fitPointInfoColumn();
     refitInfoPanel();
 }
