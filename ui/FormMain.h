@@ -58,6 +58,7 @@ class ColorBox;
 class FileDialogSpec;
 class LabeledEdit;
 class QtTranslation;
+class SpokenTextThrottle;
 class WebView;
 } // namespace widgets
 
@@ -410,7 +411,8 @@ private:
     QList<QObject *> m_components;
     std::shared_ptr<platform::CacheFolderClaim> m_cacheClaim; // DirCache() is ours while held
     std::unique_ptr<platform::WindowPlacement> m_placement;
-    std::unique_ptr<widgets::QtTranslation> m_qtTexts; ///< Qt's own texts, in our language
+    std::unique_ptr<widgets::QtTranslation> m_qtTexts;        ///< Qt's own texts, in our language
+    widgets::SpokenTextThrottle *m_pointInfoSpeech = nullptr; ///< quiet while it animates
     bool m_closing = false;
     bool m_settingsSaved = true; // the close question's write succeeded
     bool m_shownOnce = false;

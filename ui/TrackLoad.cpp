@@ -7,6 +7,7 @@
 #include "widgets/Dialogs.h"
 #include "widgets/FileDialogSpec.h"
 #include "ribbon/Ribbon.h"
+#include "widgets/SpokenTextThrottle.h"
 #include "widgets/WebView.h"
 #include "track/PointTableModel.h"
 #include "ui/HeaderEditsBinding.h"
@@ -264,6 +265,7 @@ void TFMain::ActionCerrarRutaExecute() {
     if (refuseWhileLoading(FTrackPath))
         return;
     TimerAnim->stop();
+    m_pointInfoSpeech->stop();
     FStateFlags &= ~unsigned(sfGoPlay);
     FTrackPath.clear();
     if (FormData && FormData->cdsTrack.active()) {
