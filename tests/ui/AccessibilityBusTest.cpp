@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QAction>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
@@ -97,8 +99,8 @@ TEST_F(AccessibilityBusTest, TheAnimationSendsAboutOneEventPerStepWhileTheTreeIs
     const int labels = 11, commands = 16;
     std::string senders;
     for (const auto &[object, count] : byObject)
-        senders += ' ' + (object ? object->objectName().toStdString() : "?") + ':' +
-                   std::to_string(count);
+        senders +=
+            ' ' + (object ? object->objectName().toStdString() : "?") + ':' + std::to_string(count);
     EXPECT_LE(int(g_busEvents.size()), steps + labels * int(seconds + 2) + commands)
         << g_busEvents.size() << " events in " << steps << " steps, from" << senders;
     for (QLabel *label : {w.lbldgLatitud, w.lbldgVelocidad, w.lblAnim})
@@ -109,6 +111,40 @@ TEST_F(AccessibilityBusTest, TheAnimationSendsAboutOneEventPerStepWhileTheTreeIs
         ASSERT_TRUE(face);
         EXPECT_EQ(face->text(QAccessible::Name).toStdString(), label->text().toStdString());
     }
+}
+
+// The theme list holds what the settings file stored, however long: the start fills it and
+// the close writes and frees it, each in one step that a reader hears of once, not per item.
+TEST_F(AccessibilityBusTest, ALongStoredListIsFilledAndFreedInOneStep) {
+    QByteArray ini = "[Config]\r\ncbConfigUpdateInicio_Checked=False\r\n\r\n"
+                     "[Config.outcbConfigEstilo_Items]\r\nCount=3000\r\n";
+    for (int i = 0; i < 3000; ++i)
+        ini += "Item" + QByteArray::number(i) + "=Ribbon - Theme " + QByteArray::number(i) + "\r\n";
+    writeFile(QStringLiteral("Vortelan.ini"), ini);
+
+    g_busEvents.clear();
+    QAccessible::installUpdateHandler(recordBusEvent);
+    TFMain &w = start();
+    ASSERT_EQ(w.outcbConfigEstilo->count(), 3000);
+    const QObject *listObjects[] = {w.outcbConfigEstilo, w.outcbConfigEstilo->view(),
+                                    w.outcbConfigEstilo->model()};
+    // A reader reads the list's items once.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w.outcbConfigEstilo);
+    ASSERT_TRUE(list && list->child(0));
+    EXPECT_GE(readTree(list->child(0)), 1);
+    closeAnswering(widgets::Yes);
+    QAccessible::installUpdateHandler(nullptr);
+    endWindow();
+
+    QFile written(iniFile());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("Item2999=Ribbon - Theme 2999"));
+    const auto fromList = std::count_if(g_busEvents.begin(), g_busEvents.end(), [&](const auto &e) {
+        return std::find(std::begin(listObjects), std::end(listObjects), e.second) !=
+               std::end(listObjects);
+    });
+    // Three reads of the settings at start: each empties and fills the list once.
+    EXPECT_LE(fromList, 30) << "the list's events come per item";
 }
 
 } // namespace
