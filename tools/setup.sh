@@ -9,7 +9,7 @@ packages=(qt6-base-dev qt6-webengine-dev qt6-charts-dev qt6-svg-dev qt6-tools-de
   libgl-dev fontconfig fonts-dejavu-core xvfb xauth gpsbabel sqlite3 libsqlite3-dev
   libpugixml-dev libcurl4-openssl-dev libsodium-dev libgtest-dev libgmock-dev
   libcpp-httplib-dev cmake ninja-build g++ pkg-config python3 libxcb1-dev libjs-leaflet xdotool
-  poppler-utils qt6-translations-l10n)
+  poppler-utils qt6-translations-l10n dbus at-spi2-core)
 
 missing=()
 for p in "${packages[@]}"; do

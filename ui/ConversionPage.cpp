@@ -86,6 +86,7 @@ void TFMain::buildConversionPage() {
     prompt->setObjectName(QStringLiteral("_cbSalidaPrompt"));
     registerComponent(prompt);
     _cbSalida->setEnabled(false);
+    nameForScreenReaders(_cbSalida, QStringLiteral("Formato de salida"));
     layout->addWidget(_cbSalida);
 
     cbMismoDir =

@@ -16,6 +16,7 @@
 #include "ui/NumberPattern.h"
 #include "ui/PrintArea.h"
 #include "ui/TrackNode.h"
+#include "widgets/SpokenTextThrottle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,6 +183,12 @@ void TFMain::bindDiagramPage() {
     on("ActionStopAnim", &TFMain::ActionStopAnimExecute);
 
     connect(TimerAnim, &QTimer::timeout, this, &TFMain::TimerAnimTimer);
+    // What the steps show, a screen reader hears once a second.
+    constexpr int kSpokenInterval = 1000;
+    m_pointInfoSpeech = new widgets::SpokenTextThrottle(
+        {lblEnterMouse, lbldgFecha, lbldgHora, lbldgLatitud, lbldgLongitud, lbldgElevacion,
+         lbldgDistAcum, lbldgAscAcum, lbldgDescAcum, lbldgVelocidad, lblAnim},
+        kSpokenInterval, this);
     connect(sbVElocidad, &QScrollBar::valueChanged, this, [this] { sbVElocidadChange(); });
     connect(seAnchoLinea, qOverload<int>(&QSpinBox::valueChanged), this,
             [this] { seAnchoLineaChange(); });
@@ -347,6 +354,7 @@ void TFMain::ActionPLayAnimExecute() {
     ActionVerConLineasExecute();
     sbAnimacion->setMaximum(pList->size());
     EstaAnimando = true;
+    m_pointInfoSpeech->start();
     TimerAnim->start();
     action(QStringLiteral("ActionPLayAnim"))->setChecked(true);
 }
@@ -354,6 +362,7 @@ void TFMain::ActionPLayAnimExecute() {
 void TFMain::ActionPauseAnimExecute() {
     EstaAnimando = false;
     TimerAnim->stop();
+    m_pointInfoSpeech->stop();
     action(QStringLiteral("ActionPauseAnim"))->setChecked(true);
     FStateFlags &= ~sfGoPlay;
     MarcarPuntoGraficos(-99);
@@ -364,6 +373,7 @@ void TFMain::ActionStopAnimExecute() {
     EstaAnimando = false;
     animIndex = 0;
     TimerAnim->stop();
+    m_pointInfoSpeech->stop();
     action(QStringLiteral("ActionStopAnim"))->setChecked(true);
     FStateFlags &= ~sfGoPlay;
     RepintarRuta(-1, -1, -1);

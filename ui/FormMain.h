@@ -61,6 +61,7 @@ class ColorBox;
 class FileDialogSpec;
 class LabeledEdit;
 class QtTranslation;
+class SpokenTextThrottle;
 class WebView;
 } // namespace widgets
 
@@ -422,6 +423,7 @@ private:
     std::unique_ptr<widgets::QtTranslation> m_qtTexts; ///< Qt's own texts, in our language
     std::unique_ptr<MessageTexts> m_messageTexts;      ///< texts made from messages
     DiagramFitKeeper *m_trackFit = nullptr;            ///< keeps sgTrack fitted through resizes
+    widgets::SpokenTextThrottle *m_pointInfoSpeech = nullptr; ///< quiet while it animates
     bool m_closing = false;
     bool m_withoutWebViews = false; // the browser engine cannot start here
     bool m_settingsSaved = true;    // the close question's write succeeded

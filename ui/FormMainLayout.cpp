@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -318,6 +319,10 @@ void TFMain::buildRibbon() {
     outcbIdioma->addItems({QStringLiteral("Español / Spanish"), QStringLiteral("Inglés / English"),
                            QStringLiteral("Catalán / Catalan")});
     outcbIdioma->setCurrentIndex(0);
+    // Its name leaves out the "out" of the list's, so that the translator's template has it.
+    registerComponent(widgets::accessibleNameSlot(outcbIdioma,
+                                                  QStringLiteral("cbIdiomaAccessibleName"),
+                                                  QStringLiteral("Idioma de la aplicación")));
     g->addWidget(outcbIdioma);
     auto *label22 =
         make<QLabel>(QStringLiteral("Label22"), QStringLiteral("Proponer traducción..."));
@@ -581,7 +586,18 @@ void TFMain::buildOtherPages() {
     mmLog->setReadOnly(true);
     mmLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     mmLog->setStyleSheet(QStringLiteral("background-color: palette(tooltip-base);"));
+    nameForScreenReaders(mmLog, QStringLiteral("Log de la aplicación"));
     (new QVBoxLayout(tsLog))->addWidget(mmLog);
+    // The sheet's caption is its name; screen readers say a text of the window instead.
+    QTabBar *sheets = pcCentral->tabBar();
+    const int logTab = pcCentral->indexOf(tsLog);
+    sheets->setAccessibleTabName(logTab, QStringLiteral("Log"));
+    auto *logTabName = new widgets::TextSlot(
+        [sheets, logTab] { return sheets->accessibleTabName(logTab); },
+        [sheets, logTab](const QString &text) { sheets->setAccessibleTabName(logTab, text); },
+        tsLog);
+    logTabName->setObjectName(QStringLiteral("tsLogAccessibleName"));
+    registerComponent(logTabName);
 
     pnlConvertRuta = make<QWidget>(QStringLiteral("pnlConvertRuta"), tsConvert);
     (new QVBoxLayout(tsConvert))->addWidget(pnlConvertRuta);
@@ -596,8 +612,13 @@ void TFMain::buildConfigPage() {
                                  QStringLiteral("Ribbon - Luna"),
                                  QStringLiteral("Ribbon - Silver")});
     outcbConfigEstilo->setCurrentIndex(0);
-    form->addRow(make<QLabel>(QStringLiteral("lblConfigEstilo"),
-                              QStringLiteral("Tema de visualización:"), tsConfig),
+    // Each label names its field for screen readers.
+    auto label = [this](const char *name, const char *caption, QWidget *field) {
+        auto *l = make<QLabel>(QString::fromLatin1(name), QString::fromUtf8(caption), tsConfig);
+        l->setBuddy(field);
+        return l;
+    };
+    form->addRow(label("lblConfigEstilo", "Tema de visualización:", outcbConfigEstilo),
                  outcbConfigEstilo);
     cbConfigUpdateInicio = make<QCheckBox>(
         QStringLiteral("cbConfigUpdateInicio"),
@@ -605,16 +626,13 @@ void TFMain::buildConfigPage() {
     cbConfigUpdateInicio->setChecked(true);
     form->addRow(cbConfigUpdateInicio);
     edtBabel = make<QLineEdit>(QStringLiteral("edtBabel"), tsConfig);
-    form->addRow(
-        make<QLabel>(QStringLiteral("lblConfigBabel"), QStringLiteral("GPSBabel:"), tsConfig),
-        edtBabel);
+    form->addRow(label("lblConfigBabel", "GPSBabel:", edtBabel), edtBabel);
     cbAnchoLineaAuto = make<QCheckBox>(QStringLiteral("cbAnchoLineaAuto"),
                                        QStringLiteral("Ancho de línea automático"), tsConfig);
     cbAnchoLineaAuto->setChecked(true);
     form->addRow(cbAnchoLineaAuto);
     edtConfigIdioma = make<QLineEdit>(QStringLiteral("edtConfigIdioma"), tsConfig);
-    form->addRow(make<QLabel>(QStringLiteral("lblConfigIdioma"),
-                              QStringLiteral("Idioma de la aplicación: "), tsConfig),
+    form->addRow(label("lblConfigIdioma", "Idioma de la aplicación: ", edtConfigIdioma),
                  edtConfigIdioma);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/AppSettings.h"
 #include "widgets/ColorBox.h"
 #include "widgets/Dialogs.h"
+#include "widgets/AccessibleControls.h"
 #include "widgets/QtTranslation.h"
 #include "ribbon/Ribbon.h"
 #include "widgets/ShellOpen.h"
@@ -113,6 +114,10 @@ void TFMain::loadLanguage(const QString &fileName) {
     ::CargarIdioma(*this, fileName);
     m_messageTexts->retranslate();
     retranslateMapPage(*wbMapaGoogle);
+    // What screen readers say of the parts that have no text of their own follows.
+    for (QComboBox *list : findChildren<QComboBox *>())
+        widgets::nameListEdit(list);
+    widgets::renameTabScrollButtons(this);
     fitPointInfoColumn();
     refitInfoPanel();
 }

@@ -9,6 +9,7 @@
 #include "widgets/Dialogs.h"
 #include "widgets/FileDialogSpec.h"
 #include "ribbon/Ribbon.h"
+#include "widgets/SpokenTextThrottle.h"
 #include "widgets/WebView.h"
 #include "track/PointTableModel.h"
 #include "ui/HeaderEditsBinding.h"
@@ -279,6 +280,7 @@ void TFMain::ActionCerrarRutaExecute() {
 
 void TFMain::closeRoute() {
     TimerAnim->stop();
+    m_pointInfoSpeech->stop();
     FStateFlags &= ~unsigned(sfGoPlay);
     FTrackPath.clear();
     if (FormData && FormData->cdsTrack.active()) {

@@ -1,11 +1,14 @@
 #include "widgets/Application.h"
 
+#include "widgets/AccessibleControls.h"
 #include "widgets/Dialogs.h"
 #include "platform/Errors.h"
 
 namespace widgets {
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
+    installAccessibleControls();
+}
 
 bool Application::notify(QObject *receiver, QEvent *event) {
     try {

@@ -8,6 +8,7 @@ namespace widgets {
 
 /// The application object. An exception that escapes an event handler is shown in an error
 /// message box with its text, and the program goes on: the application's default handler.
+/// Screen readers get our own accessibility interfaces for some controls (AccessibleControls.h).
 class Application : public QApplication {
     Q_OBJECT
 
