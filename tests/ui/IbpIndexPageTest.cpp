@@ -173,7 +173,7 @@ TEST_F(IbpIndexPageTest, ALoadWaitsOnAnAnimatedSquareThenShowsTheResultPage) {
 }
 
 TEST_F(IbpIndexPageTest, TheWaitingSquareShowsOnlyOnTheIbpIndexPage) {
-    m_server.setDelay(10s);
+    m_server.setDelay(300s); // until released below, however slow the machine
     loadTrack();
     ASSERT_EQ(w->pcCentral->currentWidget(), w->tsDatosRuta);
     ASSERT_TRUE(w->DBGrid1->horizontalHeader()->isVisible());
