@@ -4,7 +4,8 @@ and the browser engine's processes), beside gpsbabel reading and converting the 
 
 Each program folder is run by turns with no track and with the track, --runs times, on the
 current display (run it under xvfb-run), with map tiles from a tile server on 127.0.0.1 and
-every other service pointed at a closed port on 127.0.0.1. Idle is the last moment the
+every other service pointed at a closed port on 127.0.0.1 (the map script is the
+program's own, from its folder). Idle is the last moment the
 tree's CPU time grew before it stayed unchanged for --quiet seconds. Printed, as medians:
 the views built (the engine's first process appears: the map page is loaded after the
 views), the tree idle and its CPU, the tree's peak (summed resident memory) and the engine's
@@ -158,8 +159,9 @@ def main():
     tiles = f"http://127.0.0.1:{server.server_address[1]}/{{z}}/{{x}}/{{y}}.png Tiles"
     os.environ.update({"VORTELAN_MAP_TILES_PHYSICAL": tiles, "VORTELAN_MAP_TILES_NORMAL": tiles,
                        "VORTELAN_UPDATE_HOST": "127.0.0.1:1",
-                       "VORTELAN_IBPINDEX_BASE": "http://127.0.0.1:1/",
-                       "VORTELAN_MAP_VENDOR_URL": "http://127.0.0.1:1/"})
+                       "VORTELAN_IBPINDEX_BASE": "http://127.0.0.1:1/"})
+    # The map script stays the program's own (the "mapapi" folder beside it, a file address).
+    os.environ.pop("VORTELAN_MAP_VENDOR_URL", None)
     work = tempfile.mkdtemp()
     try:
         programs = [program_copy(f, work) for f in args.folders]
