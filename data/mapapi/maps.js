@@ -150,15 +150,23 @@ var VortelanPageTrack = (function () {
     function isScriptType(type) {
         return !type || /^(text|application)\/(javascript|ecmascript)$/i.test(type);
     }
+    // The text a held script has received so far is taken out of it piece by piece, so
+    // that the parser starts a new text node instead of copying an ever longer one.
+    function takeText(entry) {
+        for (var node = entry.script.firstChild; node; node = entry.script.firstChild) {
+            entry.text.push(node.nodeType === Node.TEXT_NODE ? node.data : '');
+            entry.script.removeChild(node);
+        }
+    }
     function runHeld() {
         var scripts = held;
         held = [];
         for (var i = 0; i < scripts.length; ++i) {
-            var script = scripts[i];
+            var entry = scripts[i];
+            takeText(entry);
             var replacement = document.createElement('script');
-            replacement.text = withPointsRead(script.text);
-            script.text = ''; // its megabytes need not stay in the document
-            script.parentNode.insertBefore(replacement, script);
+            replacement.text = withPointsRead(entry.text.join(''));
+            entry.script.parentNode.insertBefore(replacement, entry.script);
         }
     }
     if (typeof MutationObserver === 'function') {
@@ -170,10 +178,12 @@ var VortelanPageTrack = (function () {
                     if (script.nodeName === 'SCRIPT' && !script.src &&
                         !script.hasAttribute('src') && isScriptType(script.type)) {
                         script.type = 'text/x-vortelan-held';
-                        held.push(script);
+                        held.push({script: script, text: []});
                     }
                 }
             }
+            for (var h = 0; h < held.length; ++h)
+                takeText(held[h]);
         });
         observer.observe(document, {childList: true, subtree: true});
         document.addEventListener('DOMContentLoaded', function () {
