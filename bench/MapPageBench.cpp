@@ -1,10 +1,15 @@
 // The map page at 100,000 and 1,000,000 points: how long CargarGoogleMaps blocks the window,
-// and how long the browser takes, and how much memory, until the track is drawn on the map.
-// Meanwhile a 10 ms timer measures how long the window's event loop is kept waiting.
+// and how long the browser takes, and how much memory, until the track is drawn on the map;
+// then the CPU time of the whole process tree (the program and the browser's processes) for
+// one wheel notch on the map and for one pan step. Meanwhile a 10 ms timer measures how long
+// the window's event loop is kept waiting. Map tiles come from a tile server on 127.0.0.1.
 // Needs an X server (or QT_QPA_PLATFORM=offscreen); not run by CI.
 //   export QTWEBENGINE_DISABLE_SANDBOX=1
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/map_page_bench [points ...]
+// MAPAPI=FOLDER takes the map script from another build's program folder; SHOTS=FOLDER saves
+// the map after the load, after the notch and after the pan as pictures there.
 #include "CopyTree.h"
+#include "../ui/TileServer.h"
 #include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "widgets/WebView.h"
@@ -19,11 +24,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -31,6 +38,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +130,64 @@ QList<int> descendants(int pid) {
             }
     }
     return found;
+}
+
+/// CPU time of this process and all below it, in clock ticks.
+long long treeTicks() {
+    long long ticks = 0;
+    QList<int> pids = descendants(int(QCoreApplication::applicationPid()));
+    pids << int(QCoreApplication::applicationPid());
+    for (int pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        ticks += rest.value(11).toLongLong() + rest.value(12).toLongLong();
+    }
+    return ticks;
+}
+
+/// Runs the event loop for that long without spinning.
+void waitMs(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+/// Waits until the tree spends less than 5 % of a core over 400 ms (30 s at most).
+void settle() {
+    const long hz = sysconf(_SC_CLK_TCK);
+    QElapsedTimer clock;
+    clock.start();
+    long long last = treeTicks();
+    while (clock.elapsed() < 30000) {
+        waitMs(400);
+        const long long now = treeTicks();
+        if ((now - last) * 1000 / hz < 20)
+            return;
+        last = now;
+    }
+}
+
+struct Spent {
+    long long cpuMs;  ///< the tree's CPU time from `act` until it settled again
+    long long idleMs; ///< the settled tree's own, over as long (timers, the compositor)
+};
+
+Spent treeCpu(const std::function<void()> &act) {
+    const long hz = sysconf(_SC_CLK_TCK);
+    settle();
+    QElapsedTimer clock;
+    clock.start();
+    const long long before = treeTicks();
+    act();
+    settle();
+    const long long spent = treeTicks() - before;
+    const qint64 took = clock.elapsed();
+    const long long idleBefore = treeTicks();
+    waitMs(int(took));
+    return {spent * 1000 / hz, (treeTicks() - idleBefore) * 1000 / hz};
 }
 
 bool hasRed(const QImage &picture) {
@@ -237,6 +305,37 @@ void run(int n, const QString &folder) {
     std::printf("          browser processes: peak %ld MB together, largest %ld MB; "
                 "program peak %ld MB\n",
                 peakBrowserKb / 1024, peakLargestKb / 1024, usage.ru_maxrss / 1024);
+    if (drawn) {
+        const QString shots = qEnvironmentVariable("SHOTS");
+        const auto shoot = [&](const char *name) {
+            if (!shots.isEmpty())
+                window.wbMapaGoogle->drawToPicture().save(
+                    QStringLiteral("%1/map-%2-%3.png").arg(shots).arg(n).arg(QLatin1String(name)));
+        };
+        settle(); // the tiles in
+        shoot("loaded");
+        QWidget *input = window.wbMapaGoogle->engineView()->focusProxy();
+        const QPointF centre(input->width() / 2.0, input->height() / 2.0);
+        const Spent notch = treeCpu([&] {
+            QWheelEvent wheel(centre, input->mapToGlobal(centre), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(input, &wheel);
+        });
+        shoot("zoomed");
+        const Spent pan = treeCpu([&] {
+            window.wbMapaGoogle->runScript(QStringLiteral("map.map_.panBy([300, 150]); true"),
+                                           [](const QVariant &) {});
+        });
+        shoot("panned");
+        QString zoom;
+        window.wbMapaGoogle->runScript(QStringLiteral("String(map.getZoom())"),
+                                       [&](const QVariant &v) { zoom = v.toString(); });
+        while (zoom.isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::printf("          one wheel notch: %lld ms CPU over the tree (zoom now %s; idle tree "
+                    "%lld ms over as long); one pan step of 300x150 px: %lld ms (idle %lld ms)\n",
+                    notch.cpuMs, qPrintable(zoom), notch.idleMs, pan.cpuMs, pan.idleMs);
+    }
     Q_UNUSED(folder);
     window.hide();
     FormData = nullptr;
@@ -246,19 +345,22 @@ void run(int n, const QString &folder) {
 } // namespace
 
 int main(int argc, char **argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // No outside address: the tiles are asked of a port where nothing listens.
-    for (const char *name : {"VORTELAN_MAP_TILES_NORMAL", "VORTELAN_MAP_TILES_PHYSICAL"})
-        if (qEnvironmentVariableIsEmpty(name))
-            qputenv(name, "http://127.0.0.1:9/{z}/{x}/{y}.png -");
     QApplication app(argc, argv);
+    // No outside address: the tiles come from a server on 127.0.0.1.
+    testsupport::TileServer tiles{
+        {{"normal", QColor(40, 110, 220), 19}, {"physical", QColor(70, 180, 70), 17}}};
+    qputenv("VORTELAN_MAP_TILES_NORMAL", tiles.tiles("normal") + " Normal");
+    qputenv("VORTELAN_MAP_TILES_PHYSICAL", tiles.tiles("physical") + " Physical");
     widgets::setDialogs(std::make_unique<QuietDialogs>());
     QTemporaryDir folder;
     platform::setProgramFileOverride(folder.path() + QStringLiteral("/Vortelan"));
     QDir(folder.path()).mkpath(QStringLiteral("cache"));
-    copyTree(QStringLiteral(VORTELAN_BIN_DIR "/mapapi"), folder.path() + QStringLiteral("/mapapi"));
+    const QString mapapi = qEnvironmentVariable("MAPAPI", QStringLiteral(VORTELAN_BIN_DIR));
+    copyTree(mapapi + QStringLiteral("/mapapi"), folder.path() + QStringLiteral("/mapapi"));
     QFile::copy(QStringLiteral(VORTELAN_BIN_DIR "/DataCnv.s3db"),
                 folder.path() + QStringLiteral("/DataCnv.s3db"));
     QList<int> sizes;

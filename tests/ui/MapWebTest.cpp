@@ -21,6 +21,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -574,4 +577,133 @@ TEST_F(MapTilesTest, APrintedMapHoldsTheWholeViewAndTheScreenStaysAsItWas) {
 
     // On screen: nothing moved.
     EXPECT_EQ(redBox(settledMap()), onScreen);
+}
+
+namespace {
+
+/// The page's script that gives the track layer's points as a list [lat, lng, lat, lng, ...]
+/// of those numbers, or null when the map holds no track.
+QString trackPointsScript(const QString &indexes) {
+    return QStringLiteral("(function(){var ls=map.map_._layers;for(var k in ls){var t=ls[k].track_;"
+                          "if(t){var out=[];[%1].forEach(function(i){i=i<0?t.count+i:i;"
+                          "out.push(t.lat[i],t.lng[i]);});return JSON.stringify({count:t.count,"
+                          "points:out});}}return null;})()")
+        .arg(indexes);
+}
+
+/// Web Mercator y of a latitude in pixels of zoom level 0.
+double mercatorY(double lat) {
+    return 256 * std::log(std::tan(M_PI / 4 + lat * M_PI / 360)) / (2 * M_PI);
+}
+
+/// The largest whole zoom level at which the box fits into a map of that size.
+int fittingZoom(double south, double west, double north, double east, QSizeF map) {
+    const double width = 256 * (east - west) / 360, height = mercatorY(north) - mercatorY(south);
+    return int(std::floor(std::log2(std::min(map.width() / width, map.height() / height))));
+}
+
+} // namespace
+
+TEST_F(MapWebTest, AHundredThousandPointTrackIsDrawnWholeAtItsFittedZoom) {
+    std::vector<GpxPoint> points; // a loop of about 11 km around a point near Rio
+    const int count = 100000;
+    for (int i = 0; i < count; ++i) {
+        const double a = 2 * M_PI * i / count;
+        points.push_back({-22.95 + 0.05 * std::sin(a), -43.2 + 0.05 * std::cos(a),
+                          QByteArray::number(20 + 5 * std::sin(7 * a), 'f', 1), i % 36000});
+    }
+    showMapOf(writeTrack("loop.gpx", gpxText(points)));
+    const QImage picture = drawnMap();
+    ASSERT_FALSE(picture.isNull());
+
+    // Every point reached the map, as written.
+    const QJsonObject track =
+        QJsonDocument::fromJson(
+            script(trackPointsScript(QStringLiteral("0,25000,50000,75000,-1"))).toByteArray())
+            .object();
+    EXPECT_EQ(track[QStringLiteral("count")].toInt(), count);
+    const QJsonArray read = track[QStringLiteral("points")].toArray();
+    ASSERT_EQ(read.size(), 10);
+    const int sampled[] = {0, 25000, 50000, 75000, count - 1};
+    for (int k = 0; k < 5; ++k) {
+        const GpxPoint &p = points[size_t(sampled[k])];
+        EXPECT_EQ(read[2 * k].toDouble(), QByteArray::number(p.lat, 'f', 7).toDouble()) << k;
+        EXPECT_EQ(read[2 * k + 1].toDouble(), QByteArray::number(p.lon, 'f', 7).toDouble()) << k;
+    }
+
+    // Fitted to the view at the zoom that holds the loop, and drawn there: red pixels on the
+    // loop's points all round it, none at its centre.
+    const QVariantList size =
+        script(QStringLiteral("[map.map_.getSize().x, map.map_.getSize().y]")).toList();
+    ASSERT_EQ(size.size(), 2);
+    EXPECT_EQ(
+        script(QStringLiteral("map.getZoom()")).toInt(),
+        fittingZoom(-23.0, -43.25, -22.9, -43.15, QSizeF(size[0].toDouble(), size[1].toDouble())));
+    for (int i = 0; i < count; i += count / 16) {
+        const QVariantList at =
+            script(QStringLiteral("(function(){var p=map.map_.latLngToContainerPoint([%1,%2]);"
+                                  "return [Math.round(p.x),Math.round(p.y)];})()")
+                       .arg(points[size_t(i)].lat, 0, 'f', 7)
+                       .arg(points[size_t(i)].lon, 0, 'f', 7))
+                .toList();
+        ASSERT_EQ(at.size(), 2);
+        const QPoint p(at[0].toInt(), at[1].toInt());
+        ASSERT_TRUE(picture.rect().contains(p)) << i;
+        bool red = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                red = red || isRed(picture.pixel(p + QPoint(dx, dy)));
+        EXPECT_TRUE(red) << "point " << i << " at " << p.x() << "," << p.y();
+    }
+    const QRect box = redBox(picture);
+    EXPECT_FALSE(isRed(picture.pixel(box.center())));
+    EXPECT_GT(std::min(box.width(), box.height()), picture.height() / 3);
+}
+
+TEST_F(MapWebTest, TracksAcrossTheAntimeridianAreFittedAsTheShortTracksTheyAre) {
+    struct Case {
+        const char *name;
+        std::vector<std::pair<double, double>> points; // latitude, longitude as read
+        double south, west, north, east;               // the box, longitudes unwrapped
+    } cases[] = {
+        {"short diagonal",
+         {{-16.000, 179.990}, {-16.005, 179.999}, {-16.010, -179.990}},
+         -16.010,
+         179.990,
+         -16.000,
+         180.010},
+        {"L shape",
+         {{-16.000, 179.985}, {-16.000, -179.995}, {-16.000, -179.985}, {-16.010, -179.985}},
+         -16.010,
+         179.985,
+         -16.000,
+         180.015},
+        {"crossing twice",
+         {{52.000, 179.990}, {52.005, -179.990}, {52.010, 179.992}},
+         52.000,
+         179.990,
+         52.010,
+         180.010},
+    };
+    for (const Case &c : cases) {
+        std::vector<GpxPoint> points;
+        for (const auto &p : c.points)
+            points.push_back({p.first, p.second, "10.0", 60 * int(points.size())});
+        showMapOf(writeTrack("meridian.gpx", gpxText(points)));
+        const QImage picture = drawnMap();
+        ASSERT_FALSE(picture.isNull()) << c.name;
+        const QVariantList size =
+            script(QStringLiteral("[map.map_.getSize().x, map.map_.getSize().y]")).toList();
+        ASSERT_EQ(size.size(), 2);
+        EXPECT_EQ(script(QStringLiteral("map.getZoom()")).toInt(),
+                  fittingZoom(c.south, c.west, c.north, c.east,
+                              QSizeF(size[0].toDouble(), size[1].toDouble())))
+            << c.name;
+        const QRect box = redBox(picture);
+        EXPECT_GT(std::max(double(box.width()) / picture.width(),
+                           double(box.height()) / picture.height()),
+                  0.3)
+            << c.name << ": " << box.width() << "x" << box.height();
+        EXPECT_TRUE(picture.rect().contains(box)) << c.name;
+    }
 }
