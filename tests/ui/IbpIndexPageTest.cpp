@@ -334,7 +334,8 @@ TEST_F(IbpIndexPageTest, OfTwoLoadsOnlyTheLoadedTracksRequestShowsItsResult) {
         // ended last, and a blank page asked for on the way may end after it was asked.)
         const auto *engine = w->wbIBPIndex->findChild<QWebEngineView *>();
         ASSERT_TRUE(engine);
-        EXPECT_EQ(engine->url().toString(), page);
+        EXPECT_TRUE(waitUntil([&] { return engine->url().toString() == page; }))
+            << engine->url().toString().toStdString(); // it commits once the server answers
         EXPECT_EQ(w->IBPIndexPDFFilename, base() + QStringLiteral("analizado_pdf.asp?id=2"));
         EXPECT_EQ(log().count(QStringLiteral("NAVIGATE: ")), 1);
         w->mmLog->clear();
