@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/HandlerGuard.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QObject>
@@ -23,7 +25,7 @@ protected:
             const auto *widget = static_cast<QWidget *>(watched);
             if (mouse->button() == Qt::LeftButton &&
                 widget->rect().contains(mouse->position().toPoint()))
-                m_handler();
+                widgets::runHandler(m_handler);
         }
         return QObject::eventFilter(watched, event);
     }

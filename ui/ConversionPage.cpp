@@ -10,6 +10,7 @@
 #include "ui/FormMainMake_p.h"
 #include "ui/MainConversionHost.h"
 #include "ui/MessageTexts.h"
+#include "widgets/HandlerGuard.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -48,7 +49,7 @@ QWidget *addRightButton(QLineEdit *edit, QStyle::StandardPixmap icon, Slot onCli
     QAction *button =
         edit->addAction(edit->style()->standardIcon(icon), QLineEdit::TrailingPosition);
     button->setObjectName(edit->objectName() + QStringLiteral("RightButton"));
-    QObject::connect(button, &QAction::triggered, edit, onClick);
+    QObject::connect(button, &QAction::triggered, edit, widgets::guarded(std::move(onClick)));
     for (QObject *shown : button->associatedObjects())
         if (auto *widget = qobject_cast<QToolButton *>(shown)) {
             widget->setObjectName(button->objectName());
@@ -126,13 +127,18 @@ void TFMain::buildConversionPage() {
         make<QPushButton>(QString::fromLatin1(name), QStringLiteral("test"), pnlConvertRuta)
             ->setVisible(false);
 
-    connect(_edtFileName, &QLineEdit::textChanged, this, [this] { _edtFileNameChange(); });
+    connect(_edtFileName, &QLineEdit::textChanged, this,
+            widgets::guarded(this, &TFMain::_edtFileNameChange));
     // A choice or a typed text of the user's; texts set by code (the language file, the
     // clear button) run nothing.
-    connect(_cbSalida, &QComboBox::activated, this, [this] { _cbSalidaChange(); });
-    connect(_cbSalida->lineEdit(), &QLineEdit::textEdited, this, [this] { _cbSalidaChange(); });
-    connect(_btnConvert, &QPushButton::clicked, this, [this] { _btnConvertClick(); });
-    connect(_btnLimpiarConvert, &QPushButton::clicked, this, [this] { _btnLimpiarConvertClick(); });
+    connect(_cbSalida, &QComboBox::activated, this,
+            widgets::guarded(this, &TFMain::_cbSalidaChange));
+    connect(_cbSalida->lineEdit(), &QLineEdit::textEdited, this,
+            widgets::guarded(this, &TFMain::_cbSalidaChange));
+    connect(_btnConvert, &QPushButton::clicked, this,
+            widgets::guarded(this, &TFMain::_btnConvertClick));
+    connect(_btnLimpiarConvert, &QPushButton::clicked, this,
+            widgets::guarded(this, &TFMain::_btnLimpiarConvertClick));
 }
 
 void TFMain::CargarFormatosConversion() {

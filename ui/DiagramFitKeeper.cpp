@@ -1,6 +1,7 @@
 #include "ui/DiagramFitKeeper.h"
 
 #include "diagram/Diagram.h"
+#include "widgets/HandlerGuard.h"
 
 #include <QEvent>
 
@@ -22,6 +23,6 @@ bool DiagramFitKeeper::eventFilter(QObject *watched, QEvent *event) {
     // fitted one when neither has changed since the fit.
     if (watched == m_diagram && event->type() == QEvent::Resize && m_fitted &&
         m_diagram->objectCount() > 0 && *m_fitted == view())
-        m_fit();
+        widgets::runHandler(m_fit);
     return QObject::eventFilter(watched, event);
 }

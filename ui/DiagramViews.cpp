@@ -17,6 +17,7 @@
 #include "ui/PrintArea.h"
 #include "ui/TrackNode.h"
 #include "widgets/SpokenTextThrottle.h"
+#include "widgets/HandlerGuard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -154,15 +155,15 @@ void TFMain::fitPointInfoColumn() {
 void TFMain::bindDiagramPage() {
     auto on = [this](const char *name, void (TFMain::*handler)()) {
         connect(action(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, handler] { (this->*handler)(); });
+                widgets::guarded([this, handler] { (this->*handler)(); }));
     };
     // These two set their own check mark from the one they find.
     auto toggle = [this](const char *name, void (TFMain::*handler)()) {
         QAction *a = action(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, a, handler](bool checked) {
-            a->setChecked(!checked);
-            (this->*handler)();
-        });
+        connect(a, &QAction::triggered, this, widgets::guarded([this, a, handler](bool checked) {
+                    a->setChecked(!checked);
+                    (this->*handler)();
+                }));
     };
     toggle("ActionVerConLineas", &TFMain::ActionVerConLineasExecute);
     toggle("ActionVerConPuntos", &TFMain::ActionVerConPuntosExecute);
@@ -182,28 +183,32 @@ void TFMain::bindDiagramPage() {
     on("ActionPauseAnim", &TFMain::ActionPauseAnimExecute);
     on("ActionStopAnim", &TFMain::ActionStopAnimExecute);
 
-    connect(TimerAnim, &QTimer::timeout, this, &TFMain::TimerAnimTimer);
+    connect(TimerAnim, &QTimer::timeout, this, widgets::guarded(this, &TFMain::TimerAnimTimer));
     // What the steps show, a screen reader hears once a second.
     constexpr int kSpokenInterval = 1000;
     m_pointInfoSpeech = new widgets::SpokenTextThrottle(
         {lblEnterMouse, lbldgFecha, lbldgHora, lbldgLatitud, lbldgLongitud, lbldgElevacion,
          lbldgDistAcum, lbldgAscAcum, lbldgDescAcum, lbldgVelocidad, lblAnim},
         kSpokenInterval, this);
-    connect(sbVElocidad, &QScrollBar::valueChanged, this, [this] { sbVElocidadChange(); });
+    connect(sbVElocidad, &QScrollBar::valueChanged, this,
+            widgets::guarded(this, &TFMain::sbVElocidadChange));
     connect(seAnchoLinea, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this] { seAnchoLineaChange(); });
-    connect(colbLinea, &widgets::ColorBox::selectedChanged, this, [this] { seAnchoLineaChange(); });
+            widgets::guarded(this, &TFMain::seAnchoLineaChange));
+    connect(colbLinea, &widgets::ColorBox::selectedChanged, this,
+            widgets::guarded(this, &TFMain::seAnchoLineaChange));
     connect(colbFondoGrafico, &widgets::ColorBox::selectedChanged, this,
-            [this] { colbFondoGraficoChange(); });
+            widgets::guarded(this, &TFMain::colbFondoGraficoChange));
 
     m_trackFit = new DiagramFitKeeper(sgTrack, [this] { ActionCentrarExecute(); });
-    connect(sgTrack, &diagram::Diagram::objectMouseEnter, this, &TFMain::sgTrackObjectMouseEnter);
-    connect(sgTrack, &diagram::Diagram::objectMouseLeave, this,
-            [this] { sgTrackObjectMouseLeave(); });
-    connect(sgTrack, &diagram::Diagram::focusExit, this, &TFMain::sgTrackExit);
-    connect(sgTrack, &diagram::Diagram::doubleClicked, this, &TFMain::sgTrackDblClick);
-    connect(sgTrack, &diagram::Diagram::mouseWheelDown, this, &TFMain::sgTrackMouseWheelDown);
-    connect(sgTrack, &diagram::Diagram::mouseWheelUp, this, &TFMain::sgTrackMouseWheelUp);
+    const auto onTrackDiagram = [this](auto signal, auto handler) {
+        connect(sgTrack, signal, this, widgets::guarded(this, handler));
+    };
+    onTrackDiagram(&diagram::Diagram::objectMouseEnter, &TFMain::sgTrackObjectMouseEnter);
+    onTrackDiagram(&diagram::Diagram::objectMouseLeave, &TFMain::sgTrackObjectMouseLeave);
+    onTrackDiagram(&diagram::Diagram::focusExit, &TFMain::sgTrackExit);
+    onTrackDiagram(&diagram::Diagram::doubleClicked, &TFMain::sgTrackDblClick);
+    onTrackDiagram(&diagram::Diagram::mouseWheelDown, &TFMain::sgTrackMouseWheelDown);
+    onTrackDiagram(&diagram::Diagram::mouseWheelUp, &TFMain::sgTrackMouseWheelUp);
 }
 
 void TFMain::sgTrackObjectMouseEnter(diagram::Diagram *Graph, diagram::DiagramObject *GraphObject) {

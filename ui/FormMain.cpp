@@ -16,6 +16,7 @@
 #include "services/Version.h"
 #include "services/WebThread.h"
 #include "track/Procedures.h"
+#include "widgets/HandlerGuard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -113,11 +114,13 @@ void TFMain::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        fStorage->restoreFormPlacement();
-    }
-    FormShow();
+    widgets::runHandler([this] {
+        if (!m_shownOnce) {
+            m_shownOnce = true;
+            fStorage->restoreFormPlacement();
+        }
+        FormShow();
+    });
 }
 
 void TFMain::FormShow() {
@@ -134,7 +137,7 @@ void TFMain::applyStoredTheme() {
 
 void TFMain::customEvent(QEvent *event) {
     if (event->type() == afterShowEventType())
-        WMAfterShow();
+        widgets::runHandler([this] { WMAfterShow(); });
     else
         QMainWindow::customEvent(event);
 }
@@ -253,14 +256,16 @@ void TFMain::ActionCerrarAplicacionExecute() {
 
 void TFMain::closeEvent(QCloseEvent *event) {
     event->ignore();
-    if (!FormCloseQuery())
-        return;
-    // The storage writes the placement once more as the close goes on.
-    if (m_settingsSaved)
-        saveSettings([this] { fStorage->saveFormPlacement(false); });
-    FormClose();
-    m_closing = true;
-    event->accept();
+    widgets::runHandler([this, event] {
+        if (!FormCloseQuery())
+            return;
+        // The storage writes the placement once more as the close goes on.
+        if (m_settingsSaved)
+            saveSettings([this] { fStorage->saveFormPlacement(false); });
+        FormClose();
+        m_closing = true;
+        event->accept();
+    });
 }
 
 bool TFMain::FormCloseQuery() {
@@ -326,7 +331,7 @@ void TFMain::FormDestroy() {
 
 void TFMain::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    widgets::runHandler([this] { FormResize(); });
 }
 
 void TFMain::FormResize() {

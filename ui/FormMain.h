@@ -299,7 +299,6 @@ public:
             *tsLog = nullptr, *tsConfig = nullptr, *tsConvert = nullptr;
 
     QFrame *pnlArrastrar = nullptr;
-    QLabel *imgPanelInfo = nullptr;
     QPlainTextEdit *mmPanelInfo = nullptr;
     QPlainTextEdit *mmCuadroMensajes = nullptr;
     QPlainTextEdit *mmLog = nullptr;
@@ -310,7 +309,7 @@ public:
     // Diagram page
     QWidget *pnlTitulo = nullptr, *pnlGraficoDatos = nullptr, *pnlAnimacion = nullptr;
     diagram::Diagram *sgTrack = nullptr;
-    QWidget *pnlGraficosAux = nullptr, *pnlAuxAltura = nullptr, *pnlAuxVelocidad = nullptr;
+    QWidget *pnlGraficosAux = nullptr, *pnlAuxVelocidad = nullptr;
     diagram::Diagram *sgAltura = nullptr, *sgVelocidad = nullptr;
     QScrollBar *sbAnimacion = nullptr, *sbVElocidad = nullptr;
     QLabel *lblAnim = nullptr;
@@ -325,7 +324,6 @@ public:
     widgets::WebView *wbMapaGoogle = nullptr, *wbIBPIndex = nullptr;
     QWidget *pnlanim = nullptr;
     widgets::AnimatedPicture *imgAnim = nullptr;
-    QToolButton *Refresh = nullptr; ///< on the IBPindex page's hidden tool bar
     QPlainTextEdit *mmConvertTrack = nullptr;
     QPushButton *btnGrabarPLT = nullptr, *btnGrabarKLM = nullptr;
     QWidget *pnlConvertRuta = nullptr;
@@ -357,11 +355,8 @@ public:
 
     // Non-visual components
     QTimer *TimerAnim = nullptr;
-    std::unique_ptr<platform::FormStorage> fStorage;
     widgets::FileDialogSpec *odTrack = nullptr, *oDialog = nullptr, *sDialog = nullptr,
-                            *sdTrack = nullptr, *spDialog = nullptr, *SDPDF = nullptr;
-    QObject *psDialog = nullptr;
-    QString DBConvertDatabase; ///< the table of formats' database file
+                            *sdTrack = nullptr, *spDialog = nullptr;
 
     // Actions of the action manager, by name.
     QAction *action(const QString &name) const;
@@ -435,9 +430,21 @@ private:
     std::vector<std::unique_ptr<TWebThread>> m_webThreads;
     TWebThread *m_currentWebThread = nullptr; ///< the request of the loaded track, if any
 
+    // Components and state that only the window's own files use.
+    QLabel *imgPanelInfo = nullptr;
+    QWidget *pnlAuxAltura = nullptr;
+    QToolButton *Refresh = nullptr; ///< on the IBPindex page's hidden tool bar
+    std::unique_ptr<platform::FormStorage> fStorage;
+    widgets::FileDialogSpec *SDPDF = nullptr;
+    QObject *psDialog = nullptr;
+    QString DBConvertDatabase; ///< the table of formats' database file
+    QLocale FmtS;
+    QString FTrackPath;
+    TTipoRuta FTipoRuta = 0;
+    TStateFlags FStateFlags = 0;
+
 public:
     // Data model
-    QLocale FmtS;
     TTipoInfoPanel ActualPanelInfo = tiArrastre;
     QString StrAcceptTypes;
     bool EstaAnimando = false;
@@ -447,8 +454,6 @@ public:
     double VelocidadMaxima = 0;
     std::unique_ptr<QList<TTrackNode *>> pList;
     diagram::DiagramLink *liRuta = nullptr;
-    QString FTrackPath;
-    TTipoRuta FTipoRuta = 0;
     int ImageIndex = 0;
     QString IBPIndexPDFFilename;
     QString IBPIndexPage;
@@ -457,7 +462,6 @@ public:
     QString StrIn;
     QString StrOut;
     std::unique_ptr<QStringList> ConvertList;
-    TStateFlags FStateFlags = 0;
 };
 
 /// The main window; set by the program entry for the window's lifetime.

@@ -1,6 +1,7 @@
 // The IBPindex page: the request for the loaded track, its result and the page's commands.
 #include "ui/FormMain.h"
 #include "ui/MessageTexts.h"
+#include "widgets/HandlerGuard.h"
 
 #include "lang/Language.h"
 #include "lang/Messages.h"
@@ -42,9 +43,10 @@ void navigate(widgets::WebView *view, const QString &address) {
 } // namespace
 
 void TFMain::bindIbpIndexPage() {
-    connect(Refresh, &QToolButton::clicked, this, [this] { RefreshClick(Refresh); });
+    connect(Refresh, &QToolButton::clicked, this,
+            widgets::guarded([this] { RefreshClick(Refresh); }));
     connect(wbIBPIndex, &widgets::WebView::documentComplete, this,
-            &TFMain::wbIBPIndexDocumentComplete);
+            widgets::guarded(this, &TFMain::wbIBPIndexDocumentComplete));
 }
 
 void TFMain::LanzarIBPIndex() {
@@ -71,7 +73,8 @@ void TFMain::RefreshClick(QObject *Sender) {
 
     auto worker = std::make_unique<TWebThread>(FTrackPath, wbIBPIndex);
     TWebThread *started = worker.get();
-    connect(started, &QThread::finished, this, [this, started] { WebThreadTerminate(started); });
+    connect(started, &QThread::finished, this,
+            widgets::guarded([this, started] { WebThreadTerminate(started); }));
     m_webThreads.push_back(std::move(worker));
     // An earlier request still running is for a track no longer shown, or was asked again.
     m_currentWebThread = started;

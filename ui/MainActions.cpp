@@ -2,6 +2,7 @@
 #include "ui/FormMain.h"
 
 #include "ribbon/Ribbon.h"
+#include "widgets/HandlerGuard.h"
 #include "widgets/WebView.h"
 #include "ui/ClickFilter.h"
 
@@ -37,19 +38,19 @@ void TFMain::bindThemeAndLanguage() {
                          [this] { Label22Click(); });
     auto onUserChange = [this](QComboBox *list, void (TFMain::*handler)(QObject *)) {
         auto run = [this, list, handler] { (this->*handler)(list); };
-        connect(list, &QComboBox::textActivated, this, run);
-        connect(list->lineEdit(), &QLineEdit::textEdited, this, run);
+        connect(list, &QComboBox::textActivated, this, widgets::guarded(run));
+        connect(list->lineEdit(), &QLineEdit::textEdited, this, widgets::guarded(run));
     };
     onUserChange(outcbIdioma, &TFMain::outcbIdiomaChange);
     onUserChange(outcbConfigEstilo, &TFMain::outcbConfigEstiloChange);
     connect(RibbonMain, &ribbon::Ribbon::helpButtonClicked, this,
-            &TFMain::RibbonMainHelpButtonClick);
+            widgets::guarded(this, &TFMain::RibbonMainHelpButtonClick));
 }
 
 void TFMain::bindActions() {
     auto on = [this](const char *name, void (TFMain::*handler)()) {
         connect(action(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, handler] { (this->*handler)(); });
+                widgets::guarded([this, handler] { (this->*handler)(); }));
     };
     on("ActionAbrirTrack", &TFMain::ActionAbrirTrackExecute);
     on("Action1", &TFMain::ActionAbrirTrackExecute);
@@ -78,20 +79,23 @@ void TFMain::bindActions() {
     on("ActionImprimirIBPIndex", &TFMain::ActionImprimirIBPIndexExecute);
     on("ActionImprimirIBP", &TFMain::ActionImprimirIBPExecute);
     connect(wbMapaGoogle, &widgets::WebView::documentComplete, this,
-            [this](const QUrl &url) { wbMapaGoogleDocumentComplete(url); });
+            widgets::guarded([this](const QUrl &url) { wbMapaGoogleDocumentComplete(url); }));
     wbMapaGoogle->setPrintsPicture(true); // the map as it is on screen, whole on the page
     bindToAction(btnGrabarPLT, action(QStringLiteral("ActionConvertirRutaPLT")));
     bindToAction(btnGrabarKLM, action(QStringLiteral("ActionConvertirRutaKML")));
     connect(action(QStringLiteral("ActionBuscarUpdates")), &QAction::triggered, this,
-            [this] { ActionBuscarUpdatesExecute(action(QStringLiteral("ActionBuscarUpdates"))); });
+            widgets::guarded([this] {
+                ActionBuscarUpdatesExecute(action(QStringLiteral("ActionBuscarUpdates")));
+            }));
 
     on("ActionAcercaDe", &TFMain::ActionAcercaDeExecute);
     on("ActionCambiarIdioma", &TFMain::ActionCambiarIdiomaExecute);
     bindThemeAndLanguage();
 
-    connect(RibbonMain, &ribbon::Ribbon::tabChanging, this, &TFMain::RibbonMainTabChange);
+    connect(RibbonMain, &ribbon::Ribbon::tabChanging, this,
+            widgets::guarded(this, &TFMain::RibbonMainTabChange));
     connect(RibbonMain, &ribbon::Ribbon::recentItemClicked, this,
-            &TFMain::RibbonMainRecentItemClick);
+            widgets::guarded(this, &TFMain::RibbonMainRecentItemClick));
 
     auto button = [this](const char *name) {
         return qobject_cast<QToolButton *>(component(QString::fromLatin1(name)));
@@ -103,5 +107,5 @@ void TFMain::bindActions() {
     bindGraphs();
     bindDiagramPage();
     connect(button("Button11"), &QToolButton::clicked, this,
-            [this] { Button11Click(component(QStringLiteral("Button11"))); });
+            widgets::guarded([this] { Button11Click(component(QStringLiteral("Button11"))); }));
 }

@@ -9,6 +9,7 @@
 #include "track/RouteStatistics.h"
 #include "ui/ProfileChart.h"
 #include "ui/TrackNode.h"
+#include "widgets/HandlerGuard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -153,14 +154,17 @@ QString profileLabel(double value) {
 } // namespace
 
 void TFMain::bindGraphs() {
-    connect(action(QStringLiteral("ActionPerfilVerRelleno")), &QAction::triggered, this,
-            [this] { ActionPerfilVerRellenoExecute(); });
-    connect(action(QStringLiteral("ActionImprimirPerfil")), &QAction::triggered, this,
-            [this] { ActionImprimirPerfilExecute(); });
-    connect(action(QStringLiteral("ActionGrabarPerfilImagen")), &QAction::triggered, this,
-            [this] { ActionGrabarPerfilImagenExecute(); });
-    connect(cbZoomPerfil, &QComboBox::currentTextChanged, this, [this] { cbZoomPerfilChange(); });
-    connect(sgVelocidad, &diagram::Diagram::clicked, this, [this] { sgVelocidadClick(); });
+    const auto on = [this](const char *name, void (TFMain::*handler)()) {
+        connect(action(QString::fromLatin1(name)), &QAction::triggered, this,
+                widgets::guarded(this, handler));
+    };
+    on("ActionPerfilVerRelleno", &TFMain::ActionPerfilVerRellenoExecute);
+    on("ActionImprimirPerfil", &TFMain::ActionImprimirPerfilExecute);
+    on("ActionGrabarPerfilImagen", &TFMain::ActionGrabarPerfilImagenExecute);
+    connect(cbZoomPerfil, &QComboBox::currentTextChanged, this,
+            widgets::guarded(this, &TFMain::cbZoomPerfilChange));
+    connect(sgVelocidad, &diagram::Diagram::clicked, this,
+            widgets::guarded(this, &TFMain::sgVelocidadClick));
 }
 
 void TFMain::CrearGraficoAltura() {

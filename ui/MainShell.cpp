@@ -7,6 +7,7 @@
 #include "widgets/Dialogs.h"
 #include "platform/FormatSettings.h"
 #include "ribbon/Ribbon.h"
+#include "widgets/HandlerGuard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -273,7 +274,7 @@ bool TFMain::eventFilter(QObject *watched, QEvent *event) {
             if (url.isLocalFile())
                 files << url.toLocalFile();
         drop->acceptProposedAction();
-        TratarDropFiles(files);
+        widgets::runHandler([this, &files] { TratarDropFiles(files); });
         return true;
     }
     default:

@@ -2,6 +2,7 @@
 
 #include "widgets/AccessibleControls.h"
 #include "widgets/Dialogs.h"
+#include "widgets/HandlerGuard.h"
 #include "platform/Errors.h"
 
 namespace widgets {
@@ -10,15 +11,21 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
     installAccessibleControls();
 }
 
+// The last net: our handlers catch their own errors where Qt calls them (HandlerGuard.h).
 bool Application::notify(QObject *receiver, QEvent *event) {
+    bool handled = false;
+    runHandler([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+void showCurrentException() {
     try {
-        return QApplication::notify(receiver, event);
+        throw;
     } catch (const std::exception &error) {
-        showException(error);
+        Application::showException(error);
     } catch (...) {
-        showException(QStringLiteral("Unknown error"));
+        Application::showException(QStringLiteral("Unknown error"));
     }
-    return false;
 }
 
 void Application::showException(const std::exception &error) {
