@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -389,9 +390,19 @@ void TFMain::TimerAnimTimer() {
     const int i = animIndex;
     if (i < 0 || i >= count)
         return;
+    QElapsedTimer took;
+    took.start();
     TTrackNode *node = pList->at(i);
     const int penWidth = node->penWidth();
     const QColor penColor = node->penColor();
+    // The previous node gets its look back before the window is drawn, so that a step draws
+    // the window once: the highlight moves in one frame.
+    if (i > 0) {
+        TTrackNode *previous = pList->at(i - 1);
+        previous->setPenWidth(penWidth);
+        previous->setPenColor(penColor);
+        previous->setBrushColor(penColor);
+    }
     node->setPenWidth(1);
     node->setPenColor(QColor::fromRgba(kLime));
     node->setBrushColor(QColor::fromRgba(kLime));
@@ -401,13 +412,11 @@ void TFMain::TimerAnimTimer() {
     sgTrackObjectMouseEnter(nullptr, node);
     animIndex = (animIndex + 1) % count;
     QCoreApplication::processEvents();
-    // The route may have been closed while events ran.
-    if (i > 0 && i - 1 < pList->size()) {
-        TTrackNode *previous = pList->at(i - 1);
-        previous->setPenWidth(penWidth);
-        previous->setPenColor(penColor);
-        previous->setBrushColor(penColor);
-    }
+    // A step that took longer than the interval would start the next one at once, and a step
+    // after a step would leave the window nothing but drawing: a screen reader's questions
+    // would then be answered one a step. The next step waits one interval from now instead.
+    if (TimerAnim->isActive() && took.elapsed() >= TimerAnim->interval())
+        TimerAnim->start();
 }
 
 void TFMain::sbVElocidadChange() {

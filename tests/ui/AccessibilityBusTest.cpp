@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
+#include <QThread>
+
+#include <atomic>
 
 #include <map>
 
@@ -24,6 +27,40 @@ std::vector<std::pair<QAccessible::Event, QObject *>> g_busEvents;
 void recordBusEvent(QAccessibleEvent *event) {
     g_busEvents.emplace_back(event->type(), event->object());
 }
+
+// A screen reader in a process of its own: it asks one question at a time and waits for the
+// answer, which the window's thread gives between its other work, as the accessibility bus
+// hands the questions over. Counts the answers until stopped.
+class OutsideReader : public QThread {
+public:
+    explicit OutsideReader(QObject *window) : m_window(window) {}
+    ~OutsideReader() override { finish(); }
+    std::atomic<int> answers{0};
+    void finish() {
+        m_stop = true;
+        while (!wait(10)) // the last question may wait for its answer
+            QCoreApplication::processEvents();
+    }
+
+protected:
+    void run() override {
+        while (!m_stop) {
+            QMetaObject::invokeMethod(
+                m_window,
+                [this] {
+                    if (QAccessibleInterface *face =
+                            QAccessible::queryAccessibleInterface(m_window))
+                        face->text(QAccessible::Name);
+                },
+                Qt::BlockingQueuedConnection);
+            ++answers;
+        }
+    }
+
+private:
+    QObject *m_window;
+    std::atomic<bool> m_stop{false};
+};
 
 // What a reader reads: every object below `face`, but not the cells of a table.
 int readTree(QAccessibleInterface *face) {
@@ -71,6 +108,8 @@ TEST_F(AccessibilityBusTest, TheAnimationSendsAboutOneEventPerStepWhileTheTreeIs
 
     g_busEvents.clear();
     QAccessible::installUpdateHandler(recordBusEvent);
+    OutsideReader reader(&w);
+    reader.start();
     w.action(QStringLiteral("ActionPLayAnim"))->trigger();
     QElapsedTimer playing;
     playing.start();
@@ -83,11 +122,16 @@ TEST_F(AccessibilityBusTest, TheAnimationSendsAboutOneEventPerStepWhileTheTreeIs
         }
     }
     const qint64 seconds = playing.elapsed() / 1000 + 1;
+    reader.finish();
     w.action(QStringLiteral("ActionPauseAnim"))->trigger();
     QAccessible::installUpdateHandler(nullptr);
 
     const int steps = w.animIndex;
     ASSERT_GE(steps, 20) << "the animation hardly ran";
+    // Between steps the window answers a reader more than once: a step that starts right
+    // after the last one answers one question before it and one while it draws.
+    EXPECT_GE(reader.answers * 2, steps * 5)
+        << reader.answers << " answers to a reader in " << steps << " steps";
     EXPECT_GT(reads, 0);
     EXPECT_GT(objects, 100) << "the tree was read";
     std::map<QObject *, int> byObject;
