@@ -33,7 +33,6 @@ QString readText(const QString &path) {
     return QString::fromUtf8(testsupport::readBytes(path));
 }
 
-
 TEST_F(MainWindowTest, FirstStartChoosesEnglishLinesOnlyAndKeepsTheDesignTheme) {
     TFMain &w = start();
     EXPECT_TRUE(log().startsWith(QStringLiteral("PARAM 0: ") + programFile()))

@@ -38,8 +38,8 @@ using testsupport::writeFile;
 // Writes a program the test runs, executable by its owner only.
 void writeProgram(const QString &fileName, const QByteArray &bytes) {
     writeFile(fileName, bytes);
-    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
+    QFile::setPermissions(fileName,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A small real program (the built Updater) that carries the given version.
