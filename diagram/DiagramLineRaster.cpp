@@ -1,6 +1,7 @@
 #include "diagram/DiagramLineRaster.h"
 
 #include "diagram/PainterPixels.h"
+#include "platform/ThreadFanOut.h"
 
 #include <QImage>
 #include <QPainter>
@@ -9,7 +10,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 namespace diagram {
 
@@ -19,10 +19,8 @@ constexpr double Infinite = 1e300;
 constexpr double Flat = 1e-9;
 constexpr int Tile = 8;              // pixels a side of the tiles that skip covered areas
 constexpr double TiledFullReach = 5; // lines this wide or wider skip covered tiles
-constexpr double InnerSpanReach = 2;
-constexpr std::size_t SegmentsPerBand =
-    4096; // fewer segments are not worth another thread  // from this wide on, full parts of rows
-          // are filled at once
+constexpr double InnerSpanReach = 2; // from this wide on, full parts of rows are filled at once
+constexpr std::size_t SegmentsPerBand = 4096; // fewer segments are not worth another thread
 
 constexpr double HalfDiagonal = 0.70710678118654757; // of a pixel
 
@@ -227,8 +225,8 @@ void DiagramLineRaster::rasterize() {
     if (m_tiled)
         m_fullTiles.assign(static_cast<std::size_t>(m_tilesWide) * ((m_height + Tile - 1) / Tile),
                            0);
-    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    const int count = std::clamp(static_cast<int>(m_ends.size() / SegmentsPerBand), 1, threads);
+    const int count =
+        std::clamp(static_cast<int>(m_ends.size() / SegmentsPerBand), 1, platform::fanOutThreads());
     const int rows = ((m_height + count - 1) / count + Tile - 1) / Tile * Tile;
     std::vector<Band> bands;
     for (int from = 0; from < m_height; from += rows)
@@ -241,12 +239,8 @@ void DiagramLineRaster::rasterize() {
         for (int b = first; b <= last; ++b)
             bands[b].segments.push_back(static_cast<int>(i));
     }
-    std::vector<std::thread> helpers;
-    for (std::size_t b = 1; b < bands.size(); ++b)
-        helpers.emplace_back([this, &bands, b] { rasterize(bands[b]); });
-    rasterize(bands[0]);
-    for (std::thread &helper : helpers)
-        helper.join();
+    platform::fanOut(static_cast<int>(bands.size()),
+                     [this, &bands](int b) { rasterize(bands[static_cast<std::size_t>(b)]); });
     for (const Band &band : bands) {
         m_left = std::min(m_left, band.left);
         m_right = std::max(m_right, band.right);

@@ -5,6 +5,7 @@
 #include "platform/FormStorage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <unistd.h>
@@ -28,8 +29,13 @@ private:
     int m_show = 1;
 };
 
+// In memory where there is a memory file system: every input is written, read three times and
+// saved with a sync, which on a disk costs more than the reading.
 QString settingsFile() {
-    return QStringLiteral("/tmp/vortelan-fuzz-settings-%1.ini").arg(::getpid());
+    const QString folder = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                               ? QStringLiteral("/dev/shm")
+                               : QStringLiteral("/tmp");
+    return folder + QStringLiteral("/vortelan-fuzz-settings-%1.ini").arg(::getpid());
 }
 
 } // namespace

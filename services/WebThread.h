@@ -22,15 +22,10 @@ public:
     /// Stops a request that still runs and waits for the thread to end.
     ~TWebThread() override;
 
-    QObject *webBrowser() const { return FwebBrowser; }
-    void setWebBrowser(QObject *value) { FwebBrowser = value; }
     QString TrackFileName() const { return FTrackFileName; }
-    void setTrackFileName(const QString &value) { FTrackFileName = value; }
     /// The reply page with its links rewritten; empty when nothing came back.
     QByteArray Response() const { return FResponse; }
-    void setResponse(const QByteArray &value) { FResponse = value; }
     QString URLNavigate() const { return FURLNavigate; }
-    void setURLNavigate(const QString &value) { FURLNavigate = value; }
     QString UrlPDF() const { return FURLPDF; }
 
     void setTimeouts(const platform::HttpTimeouts &timeouts) { m_timeouts = timeouts; }

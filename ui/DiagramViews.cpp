@@ -234,6 +234,7 @@ void TFMain::sgTrackObjectMouseEnter(diagram::Diagram *Graph, diagram::DiagramOb
     MarcarPuntoGraficos(node->tag() - 1);
 }
 
+// The point's information stays in the panel when the pointer leaves its node.
 void TFMain::sgTrackObjectMouseLeave() {}
 
 void TFMain::sgTrackExit() {

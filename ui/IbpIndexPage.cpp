@@ -147,6 +147,7 @@ void TFMain::ActionAbrirWebIBPIndexExecute() {
     widgets::shellOpen(ibpIndexBase());
 }
 
+// A finished IBPindex page needs nothing more: its results came with the request's reply.
 void TFMain::wbIBPIndexDocumentComplete() {}
 
 // Workers that still run when the window goes are asked to stop and given a few seconds; one

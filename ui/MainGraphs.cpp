@@ -287,6 +287,7 @@ void TFMain::ActionImprimirPerfilExecute() {
     dbchtPerfil->print(printer, 15, 19, 15, 19);
 }
 
+// The profile's command to save it as a picture is offered and does nothing.
 void TFMain::ActionGrabarPerfilImagenExecute() {}
 
 void TFMain::clearChartAndDiagrams() {

@@ -1,12 +1,11 @@
 #include "ui/PointValuesReader.h"
 
+#include "platform/ThreadFanOut.h"
 #include "track/Procedures.h"
 #include "track/TrackDataSet.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -32,32 +31,14 @@ PointValuesReader::PointValuesReader(const track::TrackDataSet &points, Columns 
     m_blocks.resize(std::size_t((std::max(0, count) + RecordsPerBlock - 1) / RecordsPerBlock));
     for (Block &block : m_blocks)
         block.values = static_cast<Values *>(platform::resizeGrowableBlock(nullptr, 0, BlockBytes));
-    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    const int partCount = std::clamp(count / RecordsPerThread, 1, threads);
+    const int partCount = std::clamp(count / RecordsPerThread, 1, platform::fanOutThreads());
     std::vector<Part> parts(static_cast<std::size_t>(partCount));
     for (int i = 0; i < partCount; ++i) {
         parts[i].first = int(std::int64_t(count) * i / partCount);
         parts[i].end = int(std::int64_t(count) * (i + 1) / partCount);
     }
-    {
-        // Joins the helpers however this block is left.
-        struct Helpers {
-            std::vector<std::thread> threads;
-            ~Helpers() {
-                for (std::thread &t : threads)
-                    t.join();
-            }
-        } helpers;
-        try {
-            for (std::size_t i = 1; i < parts.size(); ++i)
-                helpers.threads.emplace_back([this, &parts, i] { read(parts[i]); });
-        } catch (const std::system_error &) {
-            // No thread to spare: the parts without one are read here.
-            for (std::size_t i = helpers.threads.size() + 1; i < parts.size(); ++i)
-                read(parts[i]);
-        }
-        read(parts[0]);
-    }
+    platform::fanOut(partCount,
+                     [this, &parts](int i) { read(parts[static_cast<std::size_t>(i)]); });
     bool crossesMeridian = false;
     for (const Part &part : parts) {
         m_complete = m_complete && part.complete;

@@ -122,6 +122,8 @@ void TFMain::loadLanguage(const QString &fileName) {
     refitInfoPanel();
 }
 
+// The action only gives the language list its place on the ribbon; choosing a language is the
+// list's own work.
 void TFMain::ActionCambiarIdiomaExecute() {}
 
 void TFMain::Label22Click() {

@@ -25,24 +25,19 @@ public:
     void keepValues() { points().own(m_slot); }
 
     double Latitud() const { return read(&TrackNodeValues::latitud, &TrackBuildPoints::latitude); }
-    void setLatitud(double v) { own().latitud = v; }
     double Longitud() const {
         return read(&TrackNodeValues::longitud, &TrackBuildPoints::longitude);
     }
-    void setLongitud(double v) { own().longitud = v; }
     /// In the general format, with the program-wide decimal separator in force now.
     QString LatitudAsString() const { return asString(Latitud()); }
     QString LongitudAsString() const { return asString(Longitud()); }
     int LatitudAsInteger() const { return track::escalarCoordenada(Latitud()); }
-    int LongitudAsInteger() const { return track::escalarCoordenada(Longitud()); }
     TDateTime FechaHora() const {
         return read(&TrackNodeValues::fechaHora, &TrackBuildPoints::time);
     }
-    void setFechaHora(TDateTime v) { own().fechaHora = v; }
     TDateTime FechaHoraIni() const {
         return read(&TrackNodeValues::fechaHoraIni, &TrackBuildPoints::startTime);
     }
-    void setFechaHoraIni(TDateTime v) { own().fechaHoraIni = v; }
     TDateTime Fecha() const { return FechaHora(); }
     TDateTime Hora() const { return FechaHora(); }
     double Elevacion() const {
@@ -52,17 +47,14 @@ public:
     double Distancia() const {
         return statistic(&TrackNodeValues::distancia, &track::PointStatistics::distance);
     }
-    void setDistancia(double v) { own().distancia = v; }
     QPoint Center() const { return read(&TrackNodeValues::center, &TrackBuildPoints::center); }
     void setCenter(const QPoint &v) { own().center = v; }
     double AscAcumulado() const {
         return statistic(&TrackNodeValues::ascAcumulado, &track::PointStatistics::ascent);
     }
-    void setAscAcumulado(double v) { own().ascAcumulado = v; }
     double DescAcumulado() const {
         return statistic(&TrackNodeValues::descAcumulado, &track::PointStatistics::descent);
     }
-    void setDescAcumulado(double v) { own().descAcumulado = v; }
     double VelocidadInstant() const {
         return read(&TrackNodeValues::velocidadInstant, &TrackBuildPoints::speed);
     }

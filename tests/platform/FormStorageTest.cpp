@@ -1,4 +1,5 @@
 #include "platform/FormStorage.h"
+#include "Files.h"
 
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
@@ -107,16 +108,8 @@ protected:
 
     QString iniPath() const { return m_dir.filePath(QStringLiteral("Vortelan.ini")); }
 
-    void writeFile(const QByteArray &bytes) const {
-        QFile file(iniPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QByteArray fileText() const {
-        QFile file(iniPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void writeFile(const QByteArray &bytes) const { testsupport::writeFile(iniPath(), bytes); }
+    QByteArray fileText() const { return testsupport::readBytes(iniPath()); }
 
     QTemporaryDir m_dir;
     Controls m_controls;

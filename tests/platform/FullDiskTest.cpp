@@ -1,5 +1,6 @@
 // Files written on a full disk: the old content stays and the failure is reported.
 #include "FullDisk.h"
+#include "Files.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
@@ -16,15 +17,8 @@
 
 namespace {
 
-QByteArray readBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 // Lines of about 50 bytes; `count` of them make the size asked for.
 QStringList lines(int count, const char *word) {
@@ -92,7 +86,7 @@ TEST_F(FullDiskTest, AWriteThatCannotCompleteKeepsTheOldFileAndFails) {
             SCOPED_TRACE(std::string(writer.what) + ", " + size.what);
             const QString file = m_folder.filePath(QStringLiteral("file%1").arg(n++));
             const QByteArray old = "[Config]\r\nold=content\r\n";
-            ASSERT_TRUE(writeFile(file, old));
+            ASSERT_TRUE(writeBytes(file, old));
             ASSERT_TRUE(m_disk->fill());
 
             try {
@@ -115,7 +109,7 @@ TEST_F(FullDiskTest, AWriteThatCannotCompleteKeepsTheOldFileAndFails) {
 
 TEST_F(FullDiskTest, WithRoomTheSameWritesSucceed) {
     const QString file = path("Vortelan.ini");
-    ASSERT_TRUE(writeFile(file, "[Config]\r\nold=content\r\n"));
+    ASSERT_TRUE(writeBytes(file, "[Config]\r\nold=content\r\n"));
     platform::IniFile ini(file);
     ini.writeString(QStringLiteral("Config"), QStringLiteral("old"), QStringLiteral("new"));
     ini.save();

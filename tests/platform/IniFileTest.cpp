@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "Files.h"
 
 #include "platform/Errors.h"
 
@@ -19,14 +20,10 @@ protected:
     }
 
     void writeBytes(const QByteArray &bytes, const char *name = "settings.ini") const {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        testsupport::writeFile(path(name), bytes);
     }
-
     QByteArray readBytes(const char *name = "settings.ini") const {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return testsupport::readBytes(path(name));
     }
 
     QTemporaryDir m_dir;

@@ -1,4 +1,5 @@
 #include "platform/FileVersionNote.h"
+#include "Files.h"
 #include "services/Version.h"
 
 #include <QFile>
@@ -13,16 +14,8 @@ TVersion v(int a, int b, int c, int d) {
     return TVersion{a, b, c, d};
 }
 
-QByteArray readBytes(const QString &fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &fileName, const QByteArray &bytes) {
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using testsupport::readBytes;
+using testsupport::writeFile;
 
 class FileVersion : public ::testing::Test {
 protected:
@@ -44,12 +37,12 @@ TEST_F(FileVersion, ProgramsCarryTheBuildsVersion) {
 TEST_F(FileVersion, StampedVersionReadsBackWithItsFourParts) {
     QByteArray image = readBytes(QStringLiteral(VORTELAN_BIN_DIR "/Updater"));
     ASSERT_TRUE(platform::stampFileVersion(image, fileVersionOf(v(1, 4, 0, 67))));
-    writeBytes(file(QStringLiteral("stamped")), image);
+    writeFile(file(QStringLiteral("stamped")), image);
     TVersion read;
     GetVersionFichero(file(QStringLiteral("stamped")), read);
     EXPECT_EQ(read, v(1, 4, 0, 67));
     ASSERT_TRUE(platform::stampFileVersion(image, fileVersionOf(v(65535, 0, 65535, 1))));
-    writeBytes(file(QStringLiteral("stamped")), image);
+    writeFile(file(QStringLiteral("stamped")), image);
     GetVersionFichero(file(QStringLiteral("stamped")), read);
     EXPECT_EQ(read, v(65535, 0, 65535, 1));
 }
@@ -68,7 +61,7 @@ TEST_F(FileVersion, FileWithoutVersionGivesZeros) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(file(QStringLiteral("f")), c.bytes);
+        writeFile(file(QStringLiteral("f")), c.bytes);
         TVersion read = v(9, 9, 9, 9);
         GetVersionFichero(file(QStringLiteral("f")), read);
         EXPECT_EQ(read, TVersion());

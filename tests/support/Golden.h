@@ -13,24 +13,12 @@
 #include <QProcess>
 #include <QString>
 
+#include "Files.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace testsupport {
-
-inline QByteArray readBytes(const QString &fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-inline bool writeBytes(const QString &fileName, const QByteArray &bytes) {
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 inline ::testing::AssertionResult matchesGolden(const QByteArray &actual, const QString &golden) {
     if (qEnvironmentVariableIntValue("VORTELAN_UPDATE_GOLDEN") == 1) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QtPrinters.h"
+#include "Files.h"
 #include "lang/IniLang2.h"
 #include "platform/ProgramFolder.h"
 
@@ -27,9 +28,7 @@ protected:
     }
 
     void writeFile(const QString &name, const QByteArray &bytes) {
-        QFile file(m_dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        testsupport::writeFile(m_dir.filePath(name), bytes);
     }
 
     // A file of the test data folder copied into the program folder under its own name.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QtPrinters.h"
+#include "Files.h"
 #include "RecordingDataFormHost.h"
 #include "platform/ProgramFolder.h"
 #include "track/FormData.h"
@@ -42,9 +43,7 @@ using RecordingHost = testsupport::RecordingDataFormHost;
 /// Writes `content` into a file of the folder; gives its path.
 inline QString writeFile(const ProgramFolder &folder, const char *name, const QByteArray &content) {
     const QString path = folder.path(QString::fromLatin1(name));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
+    testsupport::writeFile(path, content);
     return path;
 }
 

@@ -1,5 +1,6 @@
 // The conversion page of the main window, with the real table of formats and GPSBabel.
 #include "MainWindowFixture.h"
+#include "Files.h"
 
 #include "platform/Errors.h"
 #include "widgets/FileDialogSpec.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+using testsupport::writeFile;
+
 const QString kKml = QStringLiteral("Google Earth Keyhole Markup Language (*.KML)");
 const QString kGpx = QStringLiteral("GPS Exchange Format (*.GPX)");
 const QString kPrompt = QStringLiteral("Selecciona formato de destino...");
@@ -27,11 +30,6 @@ protected:
         const QString target = folder() + name;
         QFile::copy(QStringLiteral(SERVICES_DATA_DIR "/") + QLatin1String(source), target);
         return target;
-    }
-    void writeFile(const QString &path, const QByteArray &bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
     }
     static void choose(TFMain &w, const QString &description) {
         const int index = w._cbSalida->findText(description);

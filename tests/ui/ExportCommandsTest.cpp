@@ -1,5 +1,6 @@
 // The main window's track export commands and the Google Earth command.
 #include "MainWindowFixture.h"
+#include "Files.h"
 
 #include "FullDisk.h"
 
@@ -18,6 +19,8 @@
 #include <functional>
 
 namespace {
+
+using testsupport::readBytes;
 
 using services::ExportFormat;
 
@@ -68,10 +71,6 @@ protected:
         settle();
         w.setTrackPath(folder() + QStringLiteral("ruta.gpx"));
         return w;
-    }
-    static QByteArray readBytes(const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     /// The file the export writes for these lines, as the file writer makes it.
     QByteArray expectedFile(ExportFormat format, const QStringList &lines) {

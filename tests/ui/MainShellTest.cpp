@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "Files.h"
 #include "QtPrinters.h"
 
 #include "ui/FormLanguage.h"
@@ -17,11 +18,7 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
+using testsupport::writeFile;
 
 QStringList panelLines(const TFMain &w) {
     return w.mmPanelInfo->toPlainText().split('\n');

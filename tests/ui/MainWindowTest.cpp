@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "Files.h"
 
 #include "FullDisk.h"
 #include "ReadOnlyFolder.h"
@@ -24,17 +25,12 @@
 
 namespace {
 
-void writeFile(const QString &path, const QString &text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
+void writeText(const QString &path, const QString &text) {
+    testsupport::writeFile(path, text.toUtf8());
 }
 
-QString readFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+QString readText(const QString &path) {
+    return QString::fromUtf8(testsupport::readBytes(path));
 }
 
 TEST_F(MainWindowTest, FirstStartChoosesEnglishLinesOnlyAndKeepsTheDesignTheme) {
@@ -80,14 +76,14 @@ TEST_F(MainWindowTest, ClosingWithNoWritesNothingAndKeepsTheCache) {
 
 TEST_F(MainWindowTest, ClosingWithYesWritesTheSettingsAndRemovesTheCache) {
     TFMain &w = start();
-    writeFile(DirCache() + QStringLiteral("~map.html"), QStringLiteral("x"));
+    writeText(DirCache() + QStringLiteral("~map.html"), QStringLiteral("x"));
     QDir().mkpath(DirCache() + QStringLiteral("sub"));
-    writeFile(DirCache() + QStringLiteral("sub/ibp.html"), QStringLiteral("x"));
+    writeText(DirCache() + QStringLiteral("sub/ibp.html"), QStringLiteral("x"));
     w.outcbConfigEstilo->setEditText(QStringLiteral("ribbon - silver"));
     closeAnswering(widgets::Yes);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(QFileInfo::exists(DirCache()));
-    const QString ini = readFile(iniFile());
+    const QString ini = readText(iniFile());
     for (const char *line : {"Idioma=en.lng", "IdiomaTexto=Inglés / English", "Tema=2",
                              "seAnchoLinea_Value=1", "colbLinea_Selected=255",
                              "cbConfigUpdateInicio_Checked=True", "Visible=0", "FormVersion=0"})
@@ -134,7 +130,7 @@ TEST_F(ReadOnlyProgramTest, SettingsTemplateAndCacheGoToTheUsersFoldersAndLoadsW
 
     closeAnswering(widgets::Yes);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(readFile(config() + QStringLiteral("Vortelan.ini"))
+    EXPECT_TRUE(readText(config() + QStringLiteral("Vortelan.ini"))
                     .contains(QStringLiteral("Idioma=en.lng")));
     EXPECT_FALSE(QFileInfo::exists(DirCache()));
     EXPECT_FALSE(QFile::exists(iniFile()));
@@ -177,7 +173,7 @@ TEST_F(MainWindowTest, SettingsWrittenByOneRunAreReadBackByTheNext) {
 }
 
 TEST_F(MainWindowTest, AHandWrittenSettingsFileIsReadAsWritten) {
-    writeFile(iniFile(), QStringLiteral("[Config]\r\nIdioma=mine.lng\r\nIdiomaTexto=Mío\r\n"
+    writeText(iniFile(), QStringLiteral("[Config]\r\nIdioma=mine.lng\r\nIdiomaTexto=Mío\r\n"
                                         "Tema=1\r\ncbConfigUpdateInicio_Checked=false\r\n"
                                         "ActionVerConPuntos_Checked=True\r\n"
                                         "seAnchoLinea_Value=wide\r\n"
@@ -194,7 +190,7 @@ TEST_F(MainWindowTest, AHandWrittenSettingsFileIsReadAsWritten) {
 }
 
 TEST_F(MainWindowTest, AThemeThatIsNoNumberIsShownAndTheDeferredStartDoesNotRun) {
-    writeFile(iniFile(), QStringLiteral("[Config]\r\nTema=blue\r\n"));
+    writeText(iniFile(), QStringLiteral("[Config]\r\nTema=blue\r\n"));
     TFMain &w = start();
     ASSERT_FALSE(m_dialogs->messages.empty());
     EXPECT_TRUE(m_dialogs->messages[0].text.contains(QStringLiteral("blue")));
@@ -233,7 +229,7 @@ TEST_F(MainWindowTest, LogLinesCarryTheTimePrefixOnlyWhenAsked) {
 }
 
 TEST_F(MainWindowTest, AStoredWindowLargerThanTheScreenOpensAndIsWrittenWithinIt) {
-    writeFile(iniFile(), QStringLiteral("[Config]\r\nNormPos=0,0,40000,40000\r\n"));
+    writeText(iniFile(), QStringLiteral("[Config]\r\nNormPos=0,0,40000,40000\r\n"));
     TFMain &w = start();
     const QRect available = w.screen()->availableGeometry();
     EXPECT_LE(w.width(), available.width());
@@ -242,7 +238,7 @@ TEST_F(MainWindowTest, AStoredWindowLargerThanTheScreenOpensAndIsWrittenWithinIt
     const QStringList normPos = QSettings(iniFile(), QSettings::IniFormat)
                                     .value(QStringLiteral("Config/NormPos"))
                                     .toStringList();
-    ASSERT_EQ(normPos.size(), 4) << readFile(iniFile()).toStdString();
+    ASSERT_EQ(normPos.size(), 4) << readText(iniFile()).toStdString();
     EXPECT_LE(normPos[2].toInt() - normPos[0].toInt(), available.width());
     EXPECT_LE(normPos[3].toInt() - normPos[1].toInt(), available.height());
 }
@@ -250,8 +246,8 @@ TEST_F(MainWindowTest, AStoredWindowLargerThanTheScreenOpensAndIsWrittenWithinIt
 TEST_F(MainWindowTest, OnlyALanguageFileNamedInTheProgramFolderIsLoaded) {
     QDir().mkpath(folder() + QStringLiteral("sub"));
     const QString language = QStringLiteral("[Misc]\r\n_STR_MAIN_TITLE=Mine v. \r\n");
-    writeFile(folder() + QStringLiteral("mine.lng"), language);
-    writeFile(folder() + QStringLiteral("sub/mine.lng"), language);
+    writeText(folder() + QStringLiteral("mine.lng"), language);
+    writeText(folder() + QStringLiteral("sub/mine.lng"), language);
     const QString up = QStringLiteral("../") + QFileInfo(m_folder.path()).fileName();
     const struct {
         QString idioma;
@@ -266,7 +262,7 @@ TEST_F(MainWindowTest, OnlyALanguageFileNamedInTheProgramFolderIsLoaded) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.idioma.toStdString());
-        writeFile(iniFile(), QStringLiteral("[Config]\r\nIdioma=%1\r\n").arg(c.idioma));
+        writeText(iniFile(), QStringLiteral("[Config]\r\nIdioma=%1\r\n").arg(c.idioma));
         TFMain &w = start();
         EXPECT_EQ(LangIni() != nullptr, c.loaded);
         EXPECT_EQ(w.windowTitle().startsWith(QStringLiteral("Mine v.")), c.loaded)
@@ -370,7 +366,7 @@ TEST_F(FullDiskProgramTest, ClosingOnAFullDiskKeepsTheOldSettingsAndSaysSo) {
         QString old = QStringLiteral("[Config]\r\nIdioma=es.lng\r\nseAnchoLinea_Value=4\r\n");
         for (int i = 0; i < otherKeys; ++i)
             old += QStringLiteral("Other%1=some value kept by another version\r\n").arg(i);
-        writeFile(iniFile(), old);
+        writeText(iniFile(), old);
         TFMain &w = start();
         w.seAnchoLinea->setValue(9);
         ASSERT_TRUE(m_disk->fill());
@@ -382,7 +378,7 @@ TEST_F(FullDiskProgramTest, ClosingOnAFullDiskKeepsTheOldSettingsAndSaysSo) {
                   QStringLiteral("Unable to write to ") + iniFile() + QLatin1Char('.'));
         EXPECT_FALSE(w.isVisible());
         m_window.reset(); // the last write, as the window goes, fails as well
-        EXPECT_EQ(readFile(iniFile()), old);
+        EXPECT_EQ(readText(iniFile()), old);
         QFile::remove(folder() + QStringLiteral("~filler"));
     }
 }

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "Files.h"
 
 #include "lang/IniLang2.h"
 #include "ribbon/Ribbon.h"
@@ -20,11 +21,7 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
+using testsupport::writeFile;
 
 void click(QWidget *widget, QPoint at = {2, 2}) {
     QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,

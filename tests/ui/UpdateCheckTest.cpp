@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "Files.h"
 #include "PeakMemory.h"
 #include "LocalHttpServer.h"
 #include "QtPrinters.h"
@@ -30,22 +31,15 @@
 
 namespace {
 
+using testsupport::readBytes;
 using testsupport::ScopedEnv;
+using testsupport::writeFile;
 
-QByteArray readBytes(const QString &fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &fileName, const QByteArray &bytes,
-                QFileDevice::Permissions permissions = QFileDevice::ReadOwner |
-                                                       QFileDevice::WriteOwner |
-                                                       QFileDevice::ExeOwner) {
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    file.close();
-    QFile::setPermissions(fileName, permissions);
+// Writes a program the test runs, executable by its owner only.
+void writeProgram(const QString &fileName, const QByteArray &bytes) {
+    writeFile(fileName, bytes);
+    QFile::setPermissions(fileName,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A small real program (the built Updater) that carries the given version.
@@ -83,10 +77,10 @@ protected:
         platform::FormatSettings::programWide().dateSeparator = QLatin1Char('/');
         ASSERT_TRUE(m_keys.isValid());
         ASSERT_NO_FATAL_FAILURE(runSignTool({QStringLiteral("keygen"), keyFile()}));
-        writeBytes(programFile(), release("1.4.0.67"));
+        writeProgram(programFile(), release("1.4.0.67"));
         // Stands in for the Updater: notes its working folder and its arguments.
-        writeBytes(folder() + QStringLiteral("Updater"),
-                   "#!/bin/sh\npwd > \"$0.ran\"\nprintf '%s\\n' \"$@\" >> \"$0.ran\"\n");
+        writeProgram(folder() + QStringLiteral("Updater"),
+                     "#!/bin/sh\npwd > \"$0.ran\"\nprintf '%s\\n' \"$@\" >> \"$0.ran\"\n");
         m_previousEnd = setApplicationEndHandler([this] { ++m_endRequests; });
         m_previousShell = widgets::setShellOpenHandler([this](const QString &f) { m_opened << f; });
         start();
@@ -194,7 +188,7 @@ protected:
 
 TEST_F(UpdateCheck, NewerSignedVersionIsHandedToTheUpdaterAfterYes) {
     offer("1.4.1.0", signedNewer());
-    writeBytes(folder() + QStringLiteral("Vortelan.old"), "stale backup");
+    writeFile(folder() + QStringLiteral("Vortelan.old"), "stale backup");
     m_dialogs->answers = {widgets::Yes};
     check();
 
@@ -365,7 +359,7 @@ TEST_F(UpdateCheck, ProgramInAFolderThatCannotBeWrittenIsToldInsteadOfDownloadin
 }
 
 TEST_F(UpdateCheck, UnsignedRunningProgramSaysItCannotInstallInsteadOfDownloading) {
-    writeBytes(programFile(), programOfVersion({1, 4, 0, 67}));
+    writeProgram(programFile(), programOfVersion({1, 4, 0, 67}));
     offer("1.4.1.0", signedNewer());
     m_dialogs->answers = {widgets::Yes};
     check();

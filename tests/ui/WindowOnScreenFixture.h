@@ -3,6 +3,7 @@
 // A started main window measured as the user sees it, in a program folder that holds the GPX
 // transformation, with helpers for the shipped language files and for what a grab shows.
 #include "MainWindowFixture.h"
+#include "Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,9 +35,7 @@ protected:
     }
 
     void writeFile(const QString &name, const QByteArray &bytes) {
-        QFile file(folder() + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        testsupport::writeFile(folder() + name, bytes);
     }
 
     /// Starts with one of the shipped language files chosen, as a user who chose it before.

@@ -165,7 +165,8 @@ TEST_F(WebViewTest, PrintingAsksFirstAndWritesAPdfFile) {
     QSignalSpy finished(m_view, &widgets::WebView::printFinished);
     m_view->print();
     const bool done = finished.wait(kWaitMs);
-    widgets::setDialogs(std::move(previous));
+    // The dialogs handed back stay alive until the counts are read.
+    const std::unique_ptr<widgets::Dialogs> ours = widgets::setDialogs(std::move(previous));
     ASSERT_TRUE(done);
     EXPECT_TRUE(finished.last().at(0).toBool());
     EXPECT_EQ(asked.printDialogs, 1);

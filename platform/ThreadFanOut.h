@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <thread>
+
+namespace platform {
+
+/// How many parts a fan-out may run at once on this machine: its cores, from one to eight.
+int fanOutThreads();
+
+/// Starts a thread that runs `work`; throws std::system_error when no thread can be started.
+using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
+
+/// Runs `part(0)` to `part(parts - 1)`, part 0 on the calling thread and each other part on a
+/// thread of its own, and returns when all have ended. A part whose thread cannot be started
+/// runs on the calling thread after part 0; no parts, nothing runs. The first exception a part
+/// throws is thrown here once every part has ended.
+void fanOut(int parts, const std::function<void(int part)> &part);
+/// The same with the threads started by `start` (for tests that refuse threads).
+void fanOut(int parts, const std::function<void(int part)> &part, const ThreadStarter &start);
+
+} // namespace platform
