@@ -132,11 +132,18 @@ QList<int> descendants(int pid) {
     return found;
 }
 
-/// CPU time of this process and all below it, in clock ticks.
-long long treeTicks() {
-    long long ticks = 0;
+/// This process and all below it.
+QList<int> tree() {
     QList<int> pids = descendants(int(QCoreApplication::applicationPid()));
     pids << int(QCoreApplication::applicationPid());
+    return pids;
+}
+
+/// CPU time of those processes, in clock ticks. The list is taken once per measure: a scan of
+/// all of /proc costs the program tens of milliseconds on a busy machine, more than the
+/// threshold of settling, and would be counted as the map's.
+long long treeTicks(const QList<int> &pids) {
+    long long ticks = 0;
     for (int pid : pids) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly))
@@ -156,14 +163,14 @@ void waitMs(int ms) {
 }
 
 /// Waits until the tree spends less than 5 % of a core over 400 ms (30 s at most).
-void settle() {
+void settle(const QList<int> &pids) {
     const long hz = sysconf(_SC_CLK_TCK);
     QElapsedTimer clock;
     clock.start();
-    long long last = treeTicks();
+    long long last = treeTicks(pids);
     while (clock.elapsed() < 30000) {
         waitMs(400);
-        const long long now = treeTicks();
+        const long long now = treeTicks(pids);
         if ((now - last) * 1000 / hz < 20)
             return;
         last = now;
@@ -177,17 +184,18 @@ struct Spent {
 
 Spent treeCpu(const std::function<void()> &act) {
     const long hz = sysconf(_SC_CLK_TCK);
-    settle();
+    const QList<int> pids = tree();
+    settle(pids);
     QElapsedTimer clock;
     clock.start();
-    const long long before = treeTicks();
+    const long long before = treeTicks(pids);
     act();
-    settle();
-    const long long spent = treeTicks() - before;
+    settle(pids);
+    const long long spent = treeTicks(pids) - before;
     const qint64 took = clock.elapsed();
-    const long long idleBefore = treeTicks();
+    const long long idleBefore = treeTicks(pids);
     waitMs(int(took));
-    return {spent * 1000 / hz, (treeTicks() - idleBefore) * 1000 / hz};
+    return {spent * 1000 / hz, (treeTicks(pids) - idleBefore) * 1000 / hz};
 }
 
 bool hasRed(const QImage &picture) {
@@ -312,7 +320,7 @@ void run(int n, const QString &folder) {
                 window.wbMapaGoogle->drawToPicture().save(
                     QStringLiteral("%1/map-%2-%3.png").arg(shots).arg(n).arg(QLatin1String(name)));
         };
-        settle(); // the tiles in
+        settle(tree()); // the tiles in
         shoot("loaded");
         QWidget *input = window.wbMapaGoogle->engineView()->focusProxy();
         const QPointF centre(input->width() / 2.0, input->height() / 2.0);
@@ -350,9 +358,11 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // No outside address: the tiles come from a server on 127.0.0.1.
+    // No outside address: the tiles come from a server on 127.0.0.1. It keeps idle
+    // connections for a second only: while it keeps one it watches it, about 100 ms of CPU a
+    // second in this process, which a real tile server does on its own machine.
     testsupport::TileServer tiles{
-        {{"normal", QColor(40, 110, 220), 19}, {"physical", QColor(70, 180, 70), 17}}};
+        {{"normal", QColor(40, 110, 220), 19}, {"physical", QColor(70, 180, 70), 17}}, 1};
     qputenv("VORTELAN_MAP_TILES_NORMAL", tiles.tiles("normal") + " Normal");
     qputenv("VORTELAN_MAP_TILES_PHYSICAL", tiles.tiles("physical") + " Physical");
     widgets::setDialogs(std::make_unique<QuietDialogs>());

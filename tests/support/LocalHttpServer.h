@@ -46,7 +46,11 @@ public:
         httplib::Headers headers;
     };
 
-    LocalHttpServer() {
+    /// `keepAliveSeconds`: how long an idle connection is kept open (the server watches each
+    /// such connection meanwhile, at a cost of the process's CPU time); -1 keeps the default.
+    explicit LocalHttpServer(int keepAliveSeconds = -1) {
+        if (keepAliveSeconds >= 0)
+            m_server.set_keep_alive_timeout(keepAliveSeconds);
         m_server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
             answer(request, response);
         });

@@ -27,7 +27,9 @@ public:
         int lastZoom; ///< deeper tiles answer 404
     };
 
-    explicit TileServer(const std::vector<Layer> &layers) {
+    /// `keepAliveSeconds` as LocalHttpServer takes it.
+    explicit TileServer(const std::vector<Layer> &layers, int keepAliveSeconds = -1)
+        : m_http(keepAliveSeconds) {
         for (const Layer &layer : layers)
             m_layers[layer.type] = {layer.lastZoom, tilePicture(layer.colour)};
         m_http.serveOthers([this](const std::string &path, LocalHttpServer::Answer &answer) {
