@@ -4,7 +4,10 @@
 #include "track/TrackDataSet.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -26,7 +29,7 @@ struct PointValuesReader::Part {
 };
 
 PointValuesReader::PointValuesReader(const track::TrackDataSet &points, Columns columns,
-                                     double zoneOffset)
+                                     double zoneOffset, const std::function<void()> &whileWaiting)
     : m_points(points), m_columns(columns), m_zoneOffset(zoneOffset) {
     const int count = points.recordCount();
     m_blocks.resize(std::size_t((std::max(0, count) + RecordsPerBlock - 1) / RecordsPerBlock));
@@ -48,15 +51,36 @@ PointValuesReader::PointValuesReader(const track::TrackDataSet &points, Columns 
                     t.join();
             }
         } helpers;
+        // With a call to make while waiting, this thread reads nothing itself and only waits.
+        const std::size_t own = whileWaiting && parts.size() > 1 ? 0 : 1;
+        std::mutex mutex;
+        std::condition_variable partRead;
+        std::size_t partsRead = 0;
+        const auto readPart = [&](std::size_t i) {
+            read(parts[i]);
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++partsRead;
+            partRead.notify_one();
+        };
         try {
-            for (std::size_t i = 1; i < parts.size(); ++i)
-                helpers.threads.emplace_back([this, &parts, i] { read(parts[i]); });
+            for (std::size_t i = own; i < parts.size(); ++i)
+                helpers.threads.emplace_back([&readPart, i] { readPart(i); });
         } catch (const std::system_error &) {
             // No thread to spare: the parts without one are read here.
-            for (std::size_t i = helpers.threads.size() + 1; i < parts.size(); ++i)
-                read(parts[i]);
+            for (std::size_t i = helpers.threads.size() + own; i < parts.size(); ++i)
+                readPart(i);
         }
-        read(parts[0]);
+        if (own == 1)
+            read(parts[0]);
+        const std::size_t helped = parts.size() - own;
+        while (whileWaiting) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (partRead.wait_for(lock, std::chrono::milliseconds(20),
+                                  [&] { return partsRead == helped; }))
+                break;
+            lock.unlock();
+            whileWaiting();
+        }
     }
     bool crossesMeridian = false;
     for (const Part &part : parts) {
