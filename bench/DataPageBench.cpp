@@ -6,6 +6,7 @@
 //   bench_datapage [--points N] [--file TRACK.gpx]      (QT_QPA_PLATFORM=offscreen works)
 
 #include "BenchWindow.h"
+#include "LoopStallWatch.h"
 #include "widgets/GlShareContext.h"
 #include "track/FormData.h"
 #include "track/Procedures.h"
@@ -59,10 +60,12 @@ int main(int argc, char **argv) {
     QCoreApplication::processEvents();
 
     // The whole load: data, diagram, both graphs and the profile, until the window is idle.
+    LoopStallWatch watch(window->mmLog);
     const double load = secondsOf([&] {
         window->CargarTrack(track);
         QCoreApplication::processEvents();
     });
+    const qint64 stall = watch.longestMs();
     const double show = secondsOf([&] {
         window->pcCentral->setCurrentWidget(window->tsDatosRuta);
         window->DBGrid1->grab();
@@ -74,10 +77,13 @@ int main(int argc, char **argv) {
     const auto megabytes = [](const QString &name) {
         return QFileInfo(DirCache() + name).size() / 1e6;
     };
-    std::printf("points %d\nload (CargarTrack) %.3f s\nfirst paint of the table %.4f s\n"
+    std::printf("points %d\nload (CargarTrack) %.3f s\n"
+                "longest stall of the event loop during the load %lld ms (from \"%s\" to \"%s\")\n"
+                "first paint of the table %.4f s\n"
                 "scroll to the last row and paint %.4f s\n"
                 "map page files written by the load: ~dat.html %.1f MB, ~map.html %.1f MB\n",
-                window->DBGrid1->model()->rowCount(), load, show, last,
+                window->DBGrid1->model()->rowCount(), load, static_cast<long long>(stall),
+                qUtf8Printable(watch.before()), qUtf8Printable(watch.after()), show, last,
                 megabytes(QStringLiteral("~dat.html")), megabytes(QStringLiteral("~map.html")));
     return 0;
 }

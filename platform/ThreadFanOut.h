@@ -19,4 +19,12 @@ void fanOut(int parts, const std::function<void(int part)> &part);
 /// The same with the threads started by `start` (for tests that refuse threads).
 void fanOut(int parts, const std::function<void(int part)> &part, const ThreadStarter &start);
 
+/// As fanOut, but with more than one part the calling thread runs only the parts that get no
+/// thread, and then calls `whileWaiting` about every 20 ms until every part has ended (a window
+/// keeps handling its events so). An empty `whileWaiting` makes it a plain fanOut.
+void fanOutWaiting(int parts, const std::function<void(int part)> &part,
+                   const std::function<void()> &whileWaiting);
+void fanOutWaiting(int parts, const std::function<void(int part)> &part,
+                   const std::function<void()> &whileWaiting, const ThreadStarter &start);
+
 } // namespace platform

@@ -25,7 +25,7 @@ struct PointValuesReader::Part {
 };
 
 PointValuesReader::PointValuesReader(const track::TrackDataSet &points, Columns columns,
-                                     double zoneOffset)
+                                     double zoneOffset, const std::function<void()> &whileWaiting)
     : m_points(points), m_columns(columns), m_zoneOffset(zoneOffset) {
     const int count = points.recordCount();
     m_blocks.resize(std::size_t((std::max(0, count) + RecordsPerBlock - 1) / RecordsPerBlock));
@@ -37,8 +37,9 @@ PointValuesReader::PointValuesReader(const track::TrackDataSet &points, Columns 
         parts[i].first = int(std::int64_t(count) * i / partCount);
         parts[i].end = int(std::int64_t(count) * (i + 1) / partCount);
     }
-    platform::fanOut(partCount,
-                     [this, &parts](int i) { read(parts[static_cast<std::size_t>(i)]); });
+    platform::fanOutWaiting(
+        partCount, [this, &parts](int i) { read(parts[static_cast<std::size_t>(i)]); },
+        whileWaiting);
     bool crossesMeridian = false;
     for (const Part &part : parts) {
         m_complete = m_complete && part.complete;

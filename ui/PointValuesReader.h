@@ -4,6 +4,7 @@
 #include "track/DateTime.h"
 #include "track/RouteStatistics.h"
 
+#include <functional>
 #include <vector>
 
 namespace track {
@@ -22,7 +23,10 @@ public:
         int lat, lon, time;
     };
 
-    PointValuesReader(const track::TrackDataSet &points, Columns columns, double zoneOffset);
+    /// `whileWaiting`, when set, is called now and then on this thread while the reading
+    /// threads work; the records must not change meanwhile.
+    PointValuesReader(const track::TrackDataSet &points, Columns columns, double zoneOffset,
+                      const std::function<void()> &whileWaiting = {});
 
     bool complete() const { return m_complete; }
     /// The bounds of the scaled coordinates of all the points, longitudes unwrapped.

@@ -163,7 +163,8 @@ void TFMain::CrearGraficoRuta() {
         // Looking the zone up costs a file check; once per build is enough.
         const double zoneOffset = DiferenciaHoraria();
         // The coordinates read for the bounds are kept for the nodes, which need the bounds.
-        PointValuesReader values(points, {column.lat, column.lon, column.time}, zoneOffset);
+        PointValuesReader values(points, {column.lat, column.lon, column.time}, zoneOffset,
+                                 [&progress] { progress.advance(0); });
         if (!values.complete())
             throwFirstBadCoordinate(points, column);
         const track::RouteBounds &bounds = values.bounds();

@@ -208,12 +208,18 @@ void TFMain::CargarTrack(const QString &fileName) {
         CrearGraficoRuta();
         _Log(QStringLiteral("Se va a crear el gráfico de altura..."), true);
         CrearGraficoAltura();
+        // Each view of a long track takes a good part of a second: the window handles its
+        // events between them, up to the map, whose engine must not start while the load
+        // only passes through its page.
+        QCoreApplication::processEvents();
         _Log(QStringLiteral("Se va a crear el gráfico de velocidad..."), true);
         CrearGraficoVelocidad();
         // The speed graph read every node's speed; from now on a node works its speed out.
         sgTrack->shared<TrackPoints>().forgetSpeeds();
+        QCoreApplication::processEvents();
         _Log(QStringLiteral("Completados gráficos"), true);
         FormResize();
+        QCoreApplication::processEvents();
         _Log(QStringLiteral("Lanza la carga de Google Maps..."), true);
         CargarGoogleMaps();
         pcCentral->setCurrentWidget(tsGoogleMaps);

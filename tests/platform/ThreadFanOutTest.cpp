@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -64,6 +65,33 @@ TEST(ThreadFanOut, APartThatThrowsIsReportedAfterEveryPartHasRun) {
                      std::runtime_error)
             << "failing part " << failing;
         EXPECT_EQ(ran, 4) << "failing part " << failing;
+    }
+}
+
+TEST(ThreadFanOut, AWaitingCallerRunsOnlyThePartsWithoutAThreadAndKeepsCallingItsWait) {
+    const struct {
+        int parts;
+        int threadsAllowed;
+        int onCaller;
+    } cases[] = {{1, 8, 1}, {4, 8, 0}, {4, 1, 3}, {4, 0, 4}};
+    for (const auto &c : cases) {
+        std::atomic<int> onCaller{0}, ran{0}, waits{0};
+        const auto caller = std::this_thread::get_id();
+        platform::fanOutWaiting(
+            c.parts,
+            [&](int) {
+                ++ran;
+                onCaller += std::this_thread::get_id() == caller;
+                if (std::this_thread::get_id() != caller)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            },
+            [&] { ++waits; }, refusingAfter(c.threadsAllowed));
+        EXPECT_EQ(ran, c.parts) << c.parts << " parts, " << c.threadsAllowed << " threads";
+        EXPECT_EQ(onCaller, c.onCaller) << c.parts << " parts, " << c.threadsAllowed << " threads";
+        // Parts on other threads take a while: the caller keeps its window turning meanwhile.
+        if (c.onCaller < c.parts) {
+            EXPECT_GE(waits, 2) << c.parts << " parts, " << c.threadsAllowed << " threads";
+        }
     }
 }
 

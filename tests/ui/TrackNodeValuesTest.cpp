@@ -6,6 +6,7 @@
 #include "track/FormData.h"
 #include "track/Procedures.h"
 #include "track/RouteStatistics.h"
+#include "ui/PointValuesReader.h"
 #include "ui/TrackNode.h"
 
 #include <cmath>
@@ -89,6 +90,38 @@ TEST_F(TrackNodeValuesTest, NodesShowTheirPointsInWhateverOrderTheyAreRead) {
             SCOPED_TRACE(testing::Message() << name << " point " << i);
             EXPECT_EQ(shownBy(*w->pList->at(i)), want[std::size_t(i)]);
         }
+    }
+}
+
+// The window may wait for the reading threads while it handles its events, or read a part of
+// the records itself: the values come out the same, with one part or with several.
+TEST_F(TrackNodeValuesTest, PointValuesAreTheSameWhetherTheWindowWaitsOrReads) {
+    for (const int n : {50, 200000}) {
+        SCOPED_TRACE(testing::Message() << n << " points");
+        w->CargarTrack(
+            writeGpx(QStringLiteral("ruta%1.gpx").arg(n), wanderingTrack(n, -20.0, 2.1)));
+        const track::TrackDataSet &points = m_formData->cdsPoints;
+        ASSERT_EQ(points.recordCount(), n);
+        const PointValuesReader::Columns columns{points.fieldIndex(QStringLiteral("lat")),
+                                                 points.fieldIndex(QStringLiteral("lon")),
+                                                 points.fieldIndex(QStringLiteral("time"))};
+        const double zone = DiferenciaHoraria();
+        const PointValuesReader reading(points, columns, zone);
+        const PointValuesReader waiting(points, columns, zone, [] {});
+        ASSERT_TRUE(reading.complete());
+        ASSERT_TRUE(waiting.complete());
+        int different = 0;
+        for (int i = 0; i < n; ++i)
+            different += reading.scaledLatitude(i) != waiting.scaledLatitude(i) ||
+                         reading.scaledLongitude(i) != waiting.scaledLongitude(i) ||
+                         reading.time(i) != waiting.time(i) ||
+                         reading.metres(i) != waiting.metres(i) ||
+                         reading.bounds().x(reading.scaledLongitude(i)) !=
+                             waiting.bounds().x(waiting.scaledLongitude(i)) ||
+                         reading.bounds().y(reading.scaledLatitude(i)) !=
+                             waiting.bounds().y(waiting.scaledLatitude(i));
+        EXPECT_EQ(different, 0);
+        w->ActionCerrarRutaExecute();
     }
 }
 
