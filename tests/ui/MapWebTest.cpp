@@ -119,6 +119,25 @@ protected:
         return picture;
     }
 
+    /// Waits until every tile of the map's view has come in and faded in whole, then until the
+    /// view stops changing; gives its picture. A slow tile server leaves squares of bare
+    /// background a while after most of the view is tiled.
+    QImage fullyTiledMap() {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return script(QStringLiteral(
+                                  "(function(){var m=map.map_,done=true;m.eachLayer(function(l){"
+                                  "if(l instanceof L.GridLayer&&l.isLoading())done=false;});"
+                                  "var ts=m.getContainer().querySelectorAll('.leaflet-tile');"
+                                  "for(var i=0;i<ts.length;++i)if(!ts[i].classList.contains("
+                                  "'leaflet-tile-loaded')||getComputedStyle(ts[i]).opacity!=='1')"
+                                  "done=false;return done&&ts.length>0;})()"))
+                    .toBool();
+            },
+            kWaitMs));
+        return settledMap();
+    }
+
     /// Waits until the map view stops changing (tiles fading in, a pan under way): two
     /// pictures a moment apart that are the same; gives the last.
     QImage settledMap() {
@@ -551,7 +570,7 @@ TEST_F(MapTilesTest, AProgramFolderNamedWithEntityTextStillLoadsTheMapScript) {
 TEST_F(MapTilesTest, APrintedMapHoldsTheWholeViewAndTheScreenStaysAsItWas) {
     showMapOfRio();
     tiledMap(kPhysicalTile);
-    const QImage before = settledMap();
+    const QImage before = fullyTiledMap();
     const QString pdf = cacheFile("map.pdf");
     auto previous = widgets::setDialogs(std::make_unique<A4PdfDialogs>(pdf));
     QSignalSpy printed(w->wbMapaGoogle, &widgets::WebView::printFinished);
