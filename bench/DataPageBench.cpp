@@ -7,7 +7,7 @@
 
 #include "BenchWindow.h"
 #include "LoopStallWatch.h"
-#include "widgets/GlShareContext.h"
+#include "widgets/WebEngineGraphics.h"
 #include "track/FormData.h"
 #include "track/Procedures.h"
 #include "ui/FormMain.h"
@@ -39,8 +39,7 @@ double secondsOf(const std::function<void()> &work) {
 
 int main(int argc, char **argv) {
     // As the program starts: no OpenGL share context until a browser engine needs one.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    widgets::deferGlShareContext();
+    widgets::chooseWebEngineGraphics();
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     int points = 1000000;

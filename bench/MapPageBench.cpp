@@ -12,6 +12,7 @@
 #include "../ui/TileServer.h"
 #include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
+#include "widgets/WebEngineGraphics.h"
 #include "widgets/WebView.h"
 #include "services/MapPageText.h"
 #include "track/FormData.h"
@@ -36,6 +37,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -155,6 +158,55 @@ long long treeTicks(const QList<int> &pids) {
     return ticks;
 }
 
+/// CPU ticks of every thread of those processes, by "process/thread" name.
+QMap<QString, long long> threadTicks(const QList<int> &pids) {
+    QMap<QString, long long> ticks;
+    for (int pid : pids) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        const QString process = comm.open(QIODevice::ReadOnly)
+                                    ? QString::fromUtf8(comm.readAll().trimmed())
+                                    : QString();
+        QDirIterator it(QStringLiteral("/proc/%1/task").arg(pid));
+        while (it.hasNext()) {
+            QFile stat(it.next() + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = stat.readAll();
+            const int open = text.indexOf('('), close = text.lastIndexOf(')');
+            const QString name =
+                QStringLiteral("%1 %2/%3")
+                    .arg(pid)
+                    .arg(process, QString::fromUtf8(text.mid(open + 1, close - open - 1)));
+            const QList<QByteArray> rest = text.mid(close + 2).split(' ');
+            ticks[name] += rest.value(11).toLongLong() + rest.value(12).toLongLong();
+        }
+    }
+    return ticks;
+}
+
+double monotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+/// With THREADS set, prints the threads that spent most between two samples.
+void printBusiestThreads(const char *what, const QMap<QString, long long> &before,
+                         const QMap<QString, long long> &after) {
+    if (qEnvironmentVariableIsEmpty("THREADS"))
+        return;
+    const long hz = sysconf(_SC_CLK_TCK);
+    QList<QPair<long long, QString>> spent;
+    for (auto i = after.cbegin(); i != after.cend(); ++i)
+        if (i.value() > before.value(i.key()))
+            spent.append({i.value() - before.value(i.key()), i.key()});
+    std::sort(spent.begin(), spent.end(), std::greater<>());
+    std::printf("          %s, busiest threads:", what);
+    for (int i = 0; i < std::min<int>(10, spent.size()); ++i)
+        std::printf(" %s %lld ms;", qPrintable(spent[i].second), spent[i].first * 1000 / hz);
+    std::printf("\n");
+}
+
 /// Runs the event loop for that long without spinning.
 void waitMs(int ms) {
     QEventLoop loop;
@@ -182,16 +234,21 @@ struct Spent {
     long long idleMs; ///< the settled tree's own, over as long (timers, the compositor)
 };
 
-Spent treeCpu(const std::function<void()> &act) {
+Spent treeCpu(const char *what, const std::function<void()> &act) {
     const long hz = sysconf(_SC_CLK_TCK);
     const QList<int> pids = tree();
     settle(pids);
     QElapsedTimer clock;
     clock.start();
+    const QMap<QString, long long> threadsBefore = threadTicks(pids);
+    const double startedAt = monotonicSeconds();
     const long long before = treeTicks(pids);
     act();
     settle(pids);
     const long long spent = treeTicks(pids) - before;
+    printBusiestThreads(what, threadsBefore, threadTicks(pids));
+    if (!qEnvironmentVariableIsEmpty("THREADS")) // for perf record -k CLOCK_MONOTONIC --time
+        std::printf("          %s from %.6f to %.6f\n", what, startedAt, monotonicSeconds());
     const qint64 took = clock.elapsed();
     const long long idleBefore = treeTicks(pids);
     waitMs(int(took));
@@ -324,13 +381,13 @@ void run(int n, const QString &folder) {
         shoot("loaded");
         QWidget *input = window.wbMapaGoogle->engineView()->focusProxy();
         const QPointF centre(input->width() / 2.0, input->height() / 2.0);
-        const Spent notch = treeCpu([&] {
+        const Spent notch = treeCpu("wheel notch", [&] {
             QWheelEvent wheel(centre, input->mapToGlobal(centre), QPoint(), QPoint(0, 120),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(input, &wheel);
         });
         shoot("zoomed");
-        const Spent pan = treeCpu([&] {
+        const Spent pan = treeCpu("pan step", [&] {
             window.wbMapaGoogle->runScript(QStringLiteral("map.map_.panBy([300, 150]); true"),
                                            [](const QVariant &) {});
         });
@@ -354,7 +411,7 @@ void run(int n, const QString &folder) {
 
 int main(int argc, char **argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    widgets::chooseWebEngineGraphics();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -3,7 +3,7 @@
 // platform.
 #ifdef VORTELAN_TEST_WIDGETS
 #include "widgets/Application.h"
-#include "widgets/GlShareContext.h"
+#include "widgets/WebEngineGraphics.h"
 #else
 #include <QCoreApplication>
 #endif
@@ -26,8 +26,7 @@ int main(int argc, char **argv) {
         if (qEnvironmentVariableIsEmpty(tiles))
             qputenv(tiles, "http://127.0.0.1:9/{z}/{x}/{y}.png");
 #ifdef VORTELAN_TEST_WIDGETS
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    widgets::deferGlShareContext();
+    widgets::chooseWebEngineGraphics();
     widgets::Application app(argc, argv);
 #else
     QCoreApplication app(argc, argv);

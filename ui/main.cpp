@@ -1,13 +1,12 @@
 #include "widgets/Application.h"
-#include "widgets/GlShareContext.h"
+#include "widgets/WebEngineGraphics.h"
 #include "track/FormData.h"
 #include "ui/FormMain.h"
 
 #include <memory>
 
 int main(int argc, char **argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    widgets::deferGlShareContext();
+    widgets::chooseWebEngineGraphics();
     widgets::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vortelan "));
     auto mainWindow = std::make_unique<TFMain>();

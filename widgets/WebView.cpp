@@ -1,7 +1,6 @@
 #include "widgets/WebView.h"
 
 #include "widgets/Dialogs.h"
-#include "widgets/GlShareContext.h"
 #include "widgets/WebRequestFilter.h"
 
 #include <QCoreApplication>
@@ -120,7 +119,6 @@ void WebView::createEngine() {
         return;
     if (engineHelperPath().isEmpty())
         return;
-    createGlShareContext();
     m_view = new QWebEngineView(this);
     m_view->setObjectName(objectName() + QStringLiteral("Engine"));
     m_layout->addWidget(m_view);

@@ -128,9 +128,11 @@ TEST_F(AccessibilityBusTest, TheAnimationSendsAboutOneEventPerStepWhileTheTreeIs
 
     const int steps = w.animIndex;
     ASSERT_GE(steps, 20) << "the animation hardly ran";
-    // Between steps the window answers a reader more than once: a step that starts right
-    // after the last one answers one question before it and one while it draws.
-    EXPECT_GE(reader.answers * 2, steps * 5)
+    // Between two steps the window answers a reader many times over: a step's repaint is
+    // painted, not composed through GL, and a late step leaves the next one an interval.
+    // (Composed through software GL: about three answers a step, and a full read of the
+    // tree took tens of seconds.)
+    EXPECT_GE(reader.answers, steps * 20)
         << reader.answers << " answers to a reader in " << steps << " steps";
     EXPECT_GT(reads, 0);
     EXPECT_GT(objects, 100) << "the tree was read";

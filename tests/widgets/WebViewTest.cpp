@@ -3,7 +3,8 @@
 #include "widgets/WebView.h"
 
 #include <QFile>
-#include <QOpenGLContext>
+#include <QScreen>
+#include <QWindow>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -93,20 +94,27 @@ TEST(WebAddressTest, TextWithASchemeIsAnAddressOtherTextAPath) {
             << c.target;
 }
 
-// The first test of this program that makes a browser engine (tests run in file order).
-TEST_F(WebViewTest, GlShareContextWaitsForTheFirstEngineWhosePageStillDraws) {
-    QOpenGLContext *share = QOpenGLContext::globalShareContext();
-    ASSERT_NE(share, nullptr);
-    m_window.show();
-    QTest::qWait(200);
-    EXPECT_FALSE(share->isValid()) << "the GL driver was loaded with no web page shown";
-
+// With the engine's frames composed through GL, every repaint of the window was composed
+// through the (software) GL driver: seconds of a screen reader's questions went unanswered
+// while the walk animation played, and a map's zoom cost several times as much.
+TEST_F(WebViewTest, APageDrawsWhileTheWindowStaysAPlainPicture) {
     showAndLoad(redPage());
-    EXPECT_TRUE(share->isValid());
     const QImage picture = paintedPicture(qRgb(255, 0, 0), QPoint(200, 150));
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.pixel(200, 150), qRgb(255, 0, 0));
     EXPECT_EQ(picture.pixel(200, 5), qRgb(0, 0, 255));
+
+    ASSERT_NE(m_window.windowHandle(), nullptr);
+    EXPECT_EQ(m_window.windowHandle()->surfaceType(), QSurface::RasterSurface);
+    // And the screen shows the page, not only the engine's picture.
+    QColor shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = m_window.screen()->grabWindow(m_window.winId()).toImage().pixelColor(200, 150);
+            return shown == QColor(255, 0, 0);
+        },
+        kWaitMs))
+        << qPrintable(shown.name());
 }
 
 TEST_F(WebViewTest, NoEngineUntilTheViewIsOnScreenWithADocument) {
