@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -46,6 +47,17 @@
 #include <unistd.h>
 
 namespace {
+
+/// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 class NullHost : public DataFormHost {
 public:
@@ -179,6 +191,7 @@ QMap<QString, long long> threadTicks(const QList<int> &pids) {
                     .arg(process, QString::fromUtf8(text.mid(open + 1, close - open - 1)));
             const QList<QByteArray> rest = text.mid(close + 2).split(' ');
             ticks[name] += rest.value(11).toLongLong() + rest.value(12).toLongLong();
+            ticks[QStringLiteral("page faults")] += rest.value(7).toLongLong();
         }
     }
     return ticks;
@@ -197,11 +210,14 @@ void printBusiestThreads(const char *what, const QMap<QString, long long> &befor
         return;
     const long hz = sysconf(_SC_CLK_TCK);
     QList<QPair<long long, QString>> spent;
+    const QString faults = QStringLiteral("page faults");
+    std::printf("          %s, minor page faults: %lld;", what,
+                after.value(faults) - before.value(faults));
     for (auto i = after.cbegin(); i != after.cend(); ++i)
-        if (i.value() > before.value(i.key()))
+        if (i.key() != faults && i.value() > before.value(i.key()))
             spent.append({i.value() - before.value(i.key()), i.key()});
     std::sort(spent.begin(), spent.end(), std::greater<>());
-    std::printf("          %s, busiest threads:", what);
+    std::printf(" busiest threads:");
     for (int i = 0; i < std::min<int>(10, spent.size()); ++i)
         std::printf(" %s %lld ms;", qPrintable(spent[i].second), spent[i].first * 1000 / hz);
     std::printf("\n");
@@ -381,17 +397,41 @@ void run(int n, const QString &folder) {
         shoot("loaded");
         QWidget *input = window.wbMapaGoogle->engineView()->focusProxy();
         const QPointF centre(input->width() / 2.0, input->height() / 2.0);
+        PaintCounter frames, pageFrames, mapFrames;
+        input->installEventFilter(&frames);
+        window.tsGoogleMaps->installEventFilter(&pageFrames);
+        window.wbMapaGoogle->installEventFilter(&mapFrames);
         const Spent notch = treeCpu("wheel notch", [&] {
             QWheelEvent wheel(centre, input->mapToGlobal(centre), QPoint(), QPoint(0, 120),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(input, &wheel);
         });
+        const int notchFrames = frames.paints;
         shoot("zoomed");
         const Spent pan = treeCpu("pan step", [&] {
             window.wbMapaGoogle->runScript(QStringLiteral("map.map_.panBy([300, 150]); true"),
                                            [](const QVariant &) {});
         });
+        const int panFrames = frames.paints - notchFrames;
         shoot("panned");
+        // The same distance dragged with the mouse, ten moves 16 ms apart, held still before
+        // the release (so without the throw that follows a quick release).
+        const Spent drag = treeCpu("drag", [&] {
+            const auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+                QMouseEvent event(type, at, input->mapToGlobal(at), Qt::LeftButton, buttons,
+                                  Qt::NoModifier);
+                QCoreApplication::sendEvent(input, &event);
+            };
+            mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+            for (int i = 1; i <= 10; ++i) {
+                waitMs(16);
+                mouse(QEvent::MouseMove, centre + QPointF(30 * i, 15 * i), Qt::LeftButton);
+            }
+            waitMs(150);
+            mouse(QEvent::MouseButtonRelease, centre + QPointF(300, 150), Qt::NoButton);
+        });
+        const int dragFrames = frames.paints - notchFrames - panFrames;
+        shoot("dragged");
         QString zoom;
         window.wbMapaGoogle->runScript(QStringLiteral("String(map.getZoom())"),
                                        [&](const QVariant &v) { zoom = v.toString(); });
@@ -400,6 +440,11 @@ void run(int n, const QString &folder) {
         std::printf("          one wheel notch: %lld ms CPU over the tree (zoom now %s; idle tree "
                     "%lld ms over as long); one pan step of 300x150 px: %lld ms (idle %lld ms)\n",
                     notch.cpuMs, qPrintable(zoom), notch.idleMs, pan.cpuMs, pan.idleMs);
+        std::printf("          the same pan dragged with the mouse: %lld ms (idle %lld ms); "
+                    "frames painted: notch %d, pan %d, drag %d\n",
+                    drag.cpuMs, drag.idleMs, notchFrames, panFrames, dragFrames);
+        std::printf("          paints of the map page %d, of the web view %d\n", pageFrames.paints,
+                    mapFrames.paints);
     }
     Q_UNUSED(folder);
     window.hide();
