@@ -191,7 +191,8 @@ QMap<QString, long long> threadTicks(const QList<int> &pids) {
                     .arg(process, QString::fromUtf8(text.mid(open + 1, close - open - 1)));
             const QList<QByteArray> rest = text.mid(close + 2).split(' ');
             ticks[name] += rest.value(11).toLongLong() + rest.value(12).toLongLong();
-            ticks[QStringLiteral("page faults")] += rest.value(7).toLongLong();
+            ticks[QStringLiteral("faults %1 %2").arg(pid).arg(process)] +=
+                rest.value(7).toLongLong();
         }
     }
     return ticks;
@@ -210,12 +211,14 @@ void printBusiestThreads(const char *what, const QMap<QString, long long> &befor
         return;
     const long hz = sysconf(_SC_CLK_TCK);
     QList<QPair<long long, QString>> spent;
-    const QString faults = QStringLiteral("page faults");
-    std::printf("          %s, minor page faults: %lld;", what,
-                after.value(faults) - before.value(faults));
-    for (auto i = after.cbegin(); i != after.cend(); ++i)
-        if (i.key() != faults && i.value() > before.value(i.key()))
-            spent.append({i.value() - before.value(i.key()), i.key()});
+    std::printf("          %s, minor page faults:", what);
+    for (auto i = after.cbegin(); i != after.cend(); ++i) {
+        const long long grew = i.value() - before.value(i.key());
+        if (i.key().startsWith(QLatin1String("faults ")))
+            std::printf(" %s %lld;", qPrintable(i.key().mid(7)), grew);
+        else if (grew > 0)
+            spent.append({grew, i.key()});
+    }
     std::sort(spent.begin(), spent.end(), std::greater<>());
     std::printf(" busiest threads:");
     for (int i = 0; i < std::min<int>(10, spent.size()); ++i)
