@@ -130,9 +130,10 @@ TEST_F(AccessibilityBusTest, TheAnimationSendsAboutOneEventPerStepWhileTheTreeIs
     ASSERT_GE(steps, 20) << "the animation hardly ran";
     // Between two steps the window answers a reader many times over: a step's repaint is
     // painted, not composed through GL, and a late step leaves the next one an interval.
-    // (Composed through software GL: about three answers a step, and a full read of the
-    // tree took tens of seconds.)
-    EXPECT_GE(reader.answers, steps * 20)
+    // (About 300 answers a step on a quiet machine, 14 with the whole suite running; composed
+    // through software GL, about three on a quiet machine, and a full read of the tree took
+    // tens of seconds.)
+    EXPECT_GE(reader.answers, steps * 6)
         << reader.answers << " answers to a reader in " << steps << " steps";
     EXPECT_GT(reads, 0);
     EXPECT_GT(objects, 100) << "the tree was read";
