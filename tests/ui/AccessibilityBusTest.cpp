@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QWindow>
 #include <QTimer>
 #include <QThread>
 
@@ -128,12 +129,14 @@ TEST_F(AccessibilityBusTest, TheAnimationSendsAboutOneEventPerStepWhileTheTreeIs
 
     const int steps = w.animIndex;
     ASSERT_GE(steps, 20) << "the animation hardly ran";
-    // Between two steps the window answers a reader many times over: a step's repaint is
-    // painted, not composed through GL, and a late step leaves the next one an interval.
-    // (About 300 answers a step on a quiet machine, 14 with the whole suite running; composed
-    // through software GL, about three on a quiet machine, and a full read of the tree took
-    // tens of seconds.)
-    EXPECT_GE(reader.answers, steps * 6)
+    // Between two steps the window answers a reader more than once: a late step leaves the
+    // next one an interval, and a step's repaint is painted, not composed through GL (about
+    // 300 answers a step on a quiet machine, 14 with the whole suite running; composed through
+    // software GL, 3.5 to 6 on a quiet machine, and a full read of the tree took tens of
+    // seconds).
+    EXPECT_EQ(w.windowHandle()->surfaceType(), QSurface::RasterSurface)
+        << "the window is composed through GL at every repaint";
+    EXPECT_GE(reader.answers * 2, steps * 5)
         << reader.answers << " answers to a reader in " << steps << " steps";
     EXPECT_GT(reads, 0);
     EXPECT_GT(objects, 100) << "the tree was read";
