@@ -404,17 +404,41 @@ void run(int n, const QString &folder) {
         input->installEventFilter(&frames);
         window.tsGoogleMaps->installEventFilter(&pageFrames);
         window.wbMapaGoogle->installEventFilter(&mapFrames);
+        // With THREADS set, the page also counts its long tasks (50 ms or more of its thread).
+        const auto pageTimes = [&](const char *what) {
+            if (qEnvironmentVariableIsEmpty("THREADS"))
+                return;
+            QString text;
+            window.wbMapaGoogle->runScript(
+                QStringLiteral(
+                    "(function(){var r=window.__b||{l:0,n:0};"
+                    "var t=r.n+' long tasks of '+Math.round(r.l)+' ms in all';"
+                    "window.__b={l:0,n:0};"
+                    "if(!window.__bo){window.__bo=new PerformanceObserver(function(list){"
+                    "list.getEntries().forEach(function(e){window.__b.n++;window.__b.l+=e.duration;"
+                    "});});"
+                    "window.__bo.observe({entryTypes:['longtask']});}"
+                    "return t;})()"),
+                [&](const QVariant &v) { text = v.toString(); });
+            while (text.isEmpty())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (what)
+                std::printf("          %s in the page: %s\n", what, qPrintable(text));
+        };
+        pageTimes(nullptr);
         const Spent notch = treeCpu("wheel notch", [&] {
             QWheelEvent wheel(centre, input->mapToGlobal(centre), QPoint(), QPoint(0, 120),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(input, &wheel);
         });
+        pageTimes("wheel notch");
         const int notchFrames = frames.paints;
         shoot("zoomed");
         const Spent pan = treeCpu("pan step", [&] {
             window.wbMapaGoogle->runScript(QStringLiteral("map.map_.panBy([300, 150]); true"),
                                            [](const QVariant &) {});
         });
+        pageTimes("pan step");
         const int panFrames = frames.paints - notchFrames;
         shoot("panned");
         // The same distance dragged with the mouse, ten moves 16 ms apart, held still before
