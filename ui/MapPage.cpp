@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 
 namespace {
@@ -121,7 +122,9 @@ void TFMain::CargarGoogleMaps() {
         return;
     }
     // The page in front stays in front while the map page is built: the window handles its
-    // events during the build, and the map page shown meanwhile would be a blank panel.
+    // events during the build, and the map page shown meanwhile would be a blank panel. The
+    // records are read meanwhile, so no load or close may take them away.
+    const QScopedValueRollback<bool> loading(m_loadingTrack, true);
     track::TrackDataSet *records = pointsDataSet();
     if (!records)
         return;

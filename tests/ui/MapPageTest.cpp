@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTabWidget>
 #include <QTimer>
@@ -159,7 +160,8 @@ TEST_F(MapPageTest, BeforeTheDeferredStartOnlyTheMapPageIsShown) {
 
 // A cache folder that takes the page slowly (here the finished page is a pipe, which takes
 // the text only as the window reads it): the window handles its events while the page is
-// written, with the page it had in front, and the browser gets the page once it is whole.
+// written, with the page it had in front, refuses to close the route whose records the page
+// is made of, and sends the browser to the page once it is whole.
 TEST_F(MapPageTest, TheWindowHandlesItsEventsWhileThePageIsWritten) {
     loadRio();
     removePages();
@@ -175,6 +177,7 @@ TEST_F(MapPageTest, TheWindowHandlesItsEventsWhileThePageIsWritten) {
             return;
         served = true;
         inFront = w->pcCentral->currentWidget();
+        w->action(QStringLiteral("ActionCerrarRuta"))->trigger(); // the page reads the records
         QFile pipe(page("~map.html"));
         if (pipe.open(QIODevice::ReadOnly))
             piped = pipe.readAll();
@@ -196,6 +199,9 @@ TEST_F(MapPageTest, TheWindowHandlesItsEventsWhileThePageIsWritten) {
     QFile::remove(page("~map.html"));
     EXPECT_TRUE(served) << "no event was handled while the page was written";
     EXPECT_EQ(inFront, w->tsPerfil);
+    EXPECT_TRUE(FormData->cdsPoints.active());
+    EXPECT_FALSE(w->TrackPath().isEmpty());
+    EXPECT_TRUE(w->mmLog->toPlainText().contains(QStringLiteral("Carga de ruta en curso")));
     EXPECT_EQ(w->pcCentral->currentWidget(), w->tsPerfil);
     const QByteArray working = testsupport::readBytes(page("~dat.html"));
     EXPECT_TRUE(working.contains("          ,new GLatLng(-22.9500000,-43.2300000)\r\n\r\n"));
