@@ -1,9 +1,10 @@
 // Times a track load through the main window on a generated track of 1,000,000 points, and
 // what the data page's point table then costs: showing the page, jumping to the last row and
 // painting it. The load's time covers every track view the load builds and the map page
-// files it writes into the cache folder.
+// files it writes into the cache folder. With --map it then watches the event loop on until
+// the browser engine has loaded the map page (the page stays hidden, as after a load).
 //
-//   bench_datapage [--points N] [--file TRACK.gpx]      (QT_QPA_PLATFORM=offscreen works)
+//   bench_datapage [--points N] [--file TRACK.gpx] [--map]   (QT_QPA_PLATFORM=offscreen works)
 
 #include "BenchWindow.h"
 #include "LoopStallWatch.h"
@@ -11,12 +12,15 @@
 #include "track/FormData.h"
 #include "track/Procedures.h"
 #include "ui/FormMain.h"
+#include "widgets/WebView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -44,11 +48,14 @@ int main(int argc, char **argv) {
     QStringList args = QCoreApplication::arguments();
     int points = 1000000;
     QString track;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--points"))
-            points = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--file"))
-            track = args[i + 1];
+    bool map = false;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--map"))
+            map = true;
+        else if (i + 1 < args.size() && args[i] == QLatin1String("--points"))
+            points = args[++i].toInt();
+        else if (i + 1 < args.size() && args[i] == QLatin1String("--file"))
+            track = args[++i];
     }
     BenchWindow bench;
     track = bench.track(track, points);
@@ -65,6 +72,21 @@ int main(int argc, char **argv) {
         QCoreApplication::processEvents();
     });
     const qint64 stall = watch.longestMs();
+    if (map) {
+        // The map page loads on its own once the load has returned.
+        QEventLoop loop;
+        bool completed = false;
+        QObject::connect(window->wbMapaGoogle, &widgets::WebView::documentComplete, &loop, [&] {
+            completed = true;
+            loop.quit();
+        });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        LoopStallWatch mapWatch(window->mmLog);
+        const double took = secondsOf([&] { loop.exec(); });
+        std::printf("map page %s %.3f s after the load; longest stall meanwhile %lld ms\n",
+                    completed ? "loaded" : "not loaded", took,
+                    static_cast<long long>(mapWatch.longestMs()));
+    }
     const double show = secondsOf([&] {
         window->pcCentral->setCurrentWidget(window->tsDatosRuta);
         window->DBGrid1->grab();

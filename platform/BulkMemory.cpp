@@ -120,6 +120,15 @@ void releaseGrowableRoom(void *block, std::size_t size, std::size_t used) {
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
 }
 
+void releaseGrowableStart(void *block, std::size_t size, std::size_t walked) {
+    if (!block || onHeap(size))
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t end = (start + std::min(walked, size)) / kHugePage * kHugePage;
+    if (end > start)
+        madvise(block, end - start, MADV_DONTNEED);
+}
+
 void adviseHugePages(const void *block, std::size_t bytes) {
     const auto begin = roundUp(reinterpret_cast<std::uintptr_t>(block), kHugePage);
     const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / kHugePage * kHugePage;

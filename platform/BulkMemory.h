@@ -31,6 +31,10 @@ void freeGrowableBlock(void *block, std::size_t size);
 /// first `used` bytes, from the next huge page boundary on (backed ahead of a fill that ended
 /// sooner); they read as zero when touched again. Nothing for a block on the heap.
 void releaseGrowableRoom(void *block, std::size_t size, std::size_t used);
+/// Gives the system back the whole huge pages within the first `walked` bytes of a growable
+/// block of `size` bytes (read once and not needed again); they read as zero when touched
+/// again. Nothing for a block on the heap.
+void releaseGrowableStart(void *block, std::size_t size, std::size_t walked);
 
 /// Asks for huge pages under the whole 2 MB pages of a block not yet written that came from
 /// elsewhere, such as the room a large QList or std::vector has just reserved.

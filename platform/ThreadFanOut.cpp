@@ -16,27 +16,10 @@ std::thread startThread(std::function<void()> work) {
     return std::thread(std::move(work));
 }
 
-} // namespace
-
-int fanOutThreads() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-}
-
-void fanOut(int parts, const std::function<void(int part)> &part) {
-    fanOutWaiting(parts, part, {}, startThread);
-}
-
-void fanOut(int parts, const std::function<void(int part)> &part, const ThreadStarter &start) {
-    fanOutWaiting(parts, part, {}, start);
-}
-
-void fanOutWaiting(int parts, const std::function<void(int part)> &part,
-                   const std::function<void()> &whileWaiting) {
-    fanOutWaiting(parts, part, whileWaiting, startThread);
-}
-
-void fanOutWaiting(int parts, const std::function<void(int part)> &part,
-                   const std::function<void()> &whileWaiting, const ThreadStarter &start) {
+// Runs the parts; the calling thread runs the first `own` of them itself, and those that get
+// no thread.
+void runParts(int parts, int own, const std::function<void(int part)> &part,
+              const std::function<void()> &whileWaiting, const ThreadStarter &start) {
     if (parts < 1)
         return;
     std::mutex lock;
@@ -65,8 +48,6 @@ void fanOutWaiting(int parts, const std::function<void(int part)> &part,
             }
         } helpers;
         helpers.threads.reserve(static_cast<std::size_t>(parts));
-        // Waiting, the calling thread keeps no part for itself unless the machine makes it.
-        const int own = whileWaiting && parts > 1 ? 0 : 1;
         int started = own;
         try {
             for (; started < parts; ++started)
@@ -89,6 +70,41 @@ void fanOutWaiting(int parts, const std::function<void(int part)> &part,
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+} // namespace
+
+int fanOutThreads() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+void fanOut(int parts, const std::function<void(int part)> &part) {
+    fanOutWaiting(parts, part, {}, startThread);
+}
+
+void fanOut(int parts, const std::function<void(int part)> &part, const ThreadStarter &start) {
+    fanOutWaiting(parts, part, {}, start);
+}
+
+void fanOutWaiting(int parts, const std::function<void(int part)> &part,
+                   const std::function<void()> &whileWaiting) {
+    fanOutWaiting(parts, part, whileWaiting, startThread);
+}
+
+void fanOutWaiting(int parts, const std::function<void(int part)> &part,
+                   const std::function<void()> &whileWaiting, const ThreadStarter &start) {
+    // Waiting, the calling thread keeps no part for itself unless the machine makes it.
+    runParts(parts, whileWaiting && parts > 1 ? 0 : 1, part, whileWaiting, start);
+}
+
+void runAside(const std::function<void()> &work, const std::function<void()> &whileWaiting) {
+    runAside(work, whileWaiting, startThread);
+}
+
+void runAside(const std::function<void()> &work, const std::function<void()> &whileWaiting,
+              const ThreadStarter &start) {
+    runParts(
+        1, whileWaiting ? 0 : 1, [&work](int) { work(); }, whileWaiting, start);
 }
 
 } // namespace platform

@@ -27,4 +27,11 @@ void fanOutWaiting(int parts, const std::function<void(int part)> &part,
 void fanOutWaiting(int parts, const std::function<void(int part)> &part,
                    const std::function<void()> &whileWaiting, const ThreadStarter &start);
 
+/// Runs `work` on a thread of its own and calls `whileWaiting` about every 20 ms until it has
+/// ended; what `work` throws is thrown here. When no thread can be started, or `whileWaiting`
+/// is empty, `work` runs on the calling thread.
+void runAside(const std::function<void()> &work, const std::function<void()> &whileWaiting);
+void runAside(const std::function<void()> &work, const std::function<void()> &whileWaiting,
+              const ThreadStarter &start);
+
 } // namespace platform

@@ -225,7 +225,7 @@ void services::PagePoints::write(QIODevice &out) const {
         return;
     }
     std::string buffer;
-    constexpr size_t kChunk = size_t(1) << 20;
+    constexpr size_t kChunk = size_t(1) << 16;
     buffer.reserve(kChunk + kLongestLine);
     forEachPointLine(*m_records, [&](const char *line, size_t size) {
         buffer.append(line, size);

@@ -4,6 +4,7 @@
 #include "ui/MessageTexts.h"
 
 #include "lang/Language.h"
+#include "platform/ThreadFanOut.h"
 #include "widgets/Dialogs.h"
 #include "ribbon/Ribbon.h"
 #include "widgets/WebView.h"
@@ -12,8 +13,10 @@
 #include "track/Procedures.h"
 #include "track/TrackDataSet.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 
 namespace {
@@ -87,8 +90,15 @@ void GenerarMapa(widgets::WebView &Browser, const QStringList &Controls, const Q
             throw platform::Exception(
                 QStringLiteral("No point of the track has a latitude and a longitude that are "
                                "numbers."));
-        const QString page =
-            services::writeMapPage(DirCache(), std::move(lines), Controls, MapType, Points);
+        // The text of a long track's page takes a good part of a second to write: the window
+        // handles its events meanwhile, and the browser is sent to the page once it is whole.
+        const QString cache = DirCache();
+        QString page;
+        platform::runAside(
+            [&] {
+                page = services::writeMapPage(cache, std::move(lines), Controls, MapType, Points);
+            },
+            [] { QCoreApplication::processEvents(); });
         Browser.setStartupScript(QStringLiteral("VortelanMapTiles"), mapSettingsScript());
         // The page is a local file: it may fetch its tiles (and a remote map script), no more.
         Browser.allowRemoteResources([remote = services::MapRemoteAddresses::fromSettings()](
@@ -107,15 +117,14 @@ void GenerarMapa(widgets::WebView &Browser, const QStringList &Controls, const Q
 }
 
 void TFMain::CargarGoogleMaps() {
-    const int remembered = pcCentral->currentIndex();
-    pcCentral->setCurrentWidget(tsGoogleMaps);
-    if (!DoneVisualization)
+    if (!DoneVisualization) {
+        pcCentral->setCurrentWidget(tsGoogleMaps);
         return;
-    struct Restore {
-        QTabWidget *pages;
-        int index;
-        ~Restore() { pages->setCurrentIndex(index); }
-    } restore{pcCentral, remembered};
+    }
+    // The page in front stays in front while the map page is built: the window handles its
+    // events during the build, and the map page shown meanwhile would be a blank panel. The
+    // records are read meanwhile, so no load or close may take them away.
+    const QScopedValueRollback<bool> loading(m_loadingTrack, true);
     track::TrackDataSet *records = pointsDataSet();
     if (!records)
         return;

@@ -18,7 +18,9 @@ void MostrarMapa(widgets::WebView &Browser, const QString &MapType,
                  const services::PagePoints &Points);
 
 /// Builds the map page from the template into the cache folder ("~dat.html", "~map.html")
-/// and opens "~dat.html" in `Browser`. Reports its errors in message boxes; raises nothing.
+/// and opens "~dat.html" in `Browser` once both are whole. The files are written on a thread
+/// of their own while the window handles its events. Reports its errors in message boxes;
+/// raises nothing.
 void GenerarMapa(widgets::WebView &Browser, const QStringList &Controls, const QString &MapType,
                  const services::PagePoints &Points);
 

@@ -28,9 +28,11 @@ PointValuesReader::PointValuesReader(const track::TrackDataSet &points, Columns 
                                      double zoneOffset, const std::function<void()> &whileWaiting)
     : m_points(points), m_columns(columns), m_zoneOffset(zoneOffset) {
     const int count = points.recordCount();
-    m_blocks.resize(std::size_t((std::max(0, count) + RecordsPerBlock - 1) / RecordsPerBlock));
-    for (Block &block : m_blocks)
-        block.values = static_cast<Values *>(platform::resizeGrowableBlock(nullptr, 0, BlockBytes));
+    // One mapping: each mapping of its own would wait for the threads that back the diagram's
+    // memory meanwhile.
+    const std::size_t bytes = std::size_t(std::max(0, count)) * sizeof(Values);
+    m_block.values = static_cast<Values *>(platform::resizeGrowableBlock(nullptr, 0, bytes));
+    m_block.size = platform::growableBlockSize(bytes);
     const int partCount = std::clamp(count / RecordsPerThread, 1, platform::fanOutThreads());
     std::vector<Part> parts(static_cast<std::size_t>(partCount));
     for (int i = 0; i < partCount; ++i) {
@@ -119,14 +121,13 @@ void PointValuesReader::read(Part &part) {
 }
 
 PointValuesReader::Block::~Block() {
-    platform::freeGrowableBlock(values, platform::growableBlockSize(BlockBytes));
+    platform::freeGrowableBlock(values, size);
 }
 
 void PointValuesReader::forgetBefore(int record) {
-    const std::size_t walked = std::size_t(std::max(0, record) / RecordsPerBlock);
-    for (; m_forgotten < std::min(walked, m_blocks.size()); ++m_forgotten) {
-        Block &block = m_blocks[m_forgotten];
-        platform::freeGrowableBlock(block.values, platform::growableBlockSize(BlockBytes));
-        block.values = nullptr;
-    }
+    const std::size_t walked = std::size_t(std::max(0, record)) * sizeof(Values);
+    if (walked < m_forgotten + ForgetBytes)
+        return;
+    platform::releaseGrowableStart(m_block.values, m_block.size, walked);
+    m_forgotten = walked;
 }

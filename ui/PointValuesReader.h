@@ -50,26 +50,24 @@ private:
         TDateTime time;
         int scaledLatitude, scaledLongitude;
     };
-    // The values in blocks of whole huge pages, each given back once walked past.
-    static constexpr std::size_t BlockBytes = std::size_t(2) << 20;
-    static constexpr int RecordsPerBlock = int(BlockBytes / sizeof(Values));
+    // One block of values for all the records, its pages given back once walked past, 2 MB
+    // at a time.
+    static constexpr std::size_t ForgetBytes = std::size_t(2) << 20;
     struct Block {
         Values *values = nullptr;
-        ~Block();
+        std::size_t size = 0; // in bytes
         Block() = default;
-        Block(Block &&other) noexcept : values(other.values) { other.values = nullptr; }
-        Block &operator=(Block &&) = delete;
+        ~Block();
+        Block(const Block &) = delete;
+        Block &operator=(const Block &) = delete;
     };
-    Values &at(int record) const {
-        return m_blocks[std::size_t(record / RecordsPerBlock)]
-            .values[std::size_t(record % RecordsPerBlock)];
-    }
+    Values &at(int record) const { return m_block.values[std::size_t(record)]; }
 
     const track::TrackDataSet &m_points;
     const Columns m_columns;
     const double m_zoneOffset;
-    std::vector<Block> m_blocks;
-    std::size_t m_forgotten = 0; // blocks given back
+    Block m_block;
+    std::size_t m_forgotten = 0; // bytes given back
     track::RouteBounds m_bounds;
     bool m_complete = true;
 };

@@ -243,6 +243,11 @@ void TFMain::CargarTrack(const QString &fileName) {
         throw;
     }
     attachAgain();
+    // The browser engine's first start takes a good part of a second: its shared part starts
+    // between two turns of the window's events, before the request below is sent.
+    QCoreApplication::processEvents();
+    widgets::WebView::startSharedEngine();
+    QCoreApplication::processEvents();
     _Log(QStringLiteral("Iniciar el Query a IBPIndex..."), true);
     LanzarIBPIndex();
     // From the first track on, the map and the IBPindex result load in the background.

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -112,6 +113,13 @@ QString WebView::engineHelperPath() {
         if (QFileInfo(candidate).isFile())
             return candidate;
     return {};
+}
+
+void WebView::startSharedEngine() {
+    if (engineHelperPath().isEmpty())
+        return;
+    // The engine starts with its first profile; every control's page uses this one.
+    QWebEngineProfile::defaultProfile();
 }
 
 void WebView::createEngine() {

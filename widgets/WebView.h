@@ -79,6 +79,10 @@ public:
     /// Creates the browser engine now (it loads the remembered address); nothing when the
     /// engine's helper program is missing.
     void createEngine();
+    /// Starts the part of the browser engine that every control shares, which takes the most
+    /// of the first control's createEngine, without creating any control's engine; nothing
+    /// when the engine's helper program is missing.
+    static void startSharedEngine();
     /// Where the engine's helper program is looked for, as the engine looks for it; empty
     /// when none of those places holds it. Without it the engine cannot start (it would end
     /// the program), so no control creates one then.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -115,6 +116,38 @@ TEST(BulkMemory, RoomAfterTheUsedBytesGoesBackFromTheNextHugePageOn) {
         EXPECT_EQ(patternHoldsUpTo(block, c.kept), c.kept);
         for (std::size_t i = c.kept; i < size; i += 4093)
             ASSERT_EQ(bytes[i], 0) << i;
+        platform::freeGrowableBlock(block, size);
+    }
+}
+
+TEST(BulkMemory, TheWalkedStartGoesBackInWholeHugePages) {
+    const struct {
+        std::size_t size;
+        std::size_t walked;
+        std::size_t released; // bytes from the start that read as zero
+    } cases[] = {
+        {8 * kHugePage, 3 * kHugePage + 5, 3 * kHugePage},
+        {8 * kHugePage, kHugePage - 1, 0},
+        {8 * kHugePage, 0, 0},
+        {8 * kHugePage, 8 * kHugePage, 8 * kHugePage},
+        {8 * kHugePage, 9 * kHugePage, 8 * kHugePage},
+        {(1 << 20) - 1, 100, 0}, // on the heap: nothing goes back
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.walked);
+        const std::size_t size = platform::growableBlockSize(c.size);
+        void *block = platform::resizeGrowableBlock(nullptr, 0, c.size);
+        fill(block, size);
+        platform::releaseGrowableStart(block, size, c.walked);
+        const auto *bytes = static_cast<const unsigned char *>(block);
+        if (c.released > 0) { // before reading it maps the pages again
+            EXPECT_EQ(residentPages(bytes, c.released), 0u);
+        }
+        for (std::size_t i = 0; i < c.released; i += 4093)
+            ASSERT_EQ(bytes[i], 0) << i;
+        std::vector<unsigned char> kept(bytes + c.released, bytes + size);
+        fill(block, size);
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), bytes + c.released));
         platform::freeGrowableBlock(block, size);
     }
 }

@@ -95,4 +95,46 @@ TEST(ThreadFanOut, AWaitingCallerRunsOnlyThePartsWithoutAThreadAndKeepsCallingIt
     }
 }
 
+// The work waits until the caller has called its wait once: a caller that ran the work itself
+// would never get there.
+TEST(ThreadFanOut, WorkAsideRunsOnItsOwnThreadWhileTheCallerKeepsCallingItsWait) {
+    const struct {
+        int threadsAllowed;
+        bool withWait;
+        bool aside;
+    } cases[] = {{1, true, true}, {0, true, false}, {1, false, false}};
+    for (const auto &c : cases) {
+        const auto caller = std::this_thread::get_id();
+        std::atomic<int> waits{0};
+        std::atomic<bool> ranAside{false}, sawAWait{false};
+        std::function<void()> wait;
+        if (c.withWait)
+            wait = [&] { ++waits; };
+        platform::runAside(
+            [&] {
+                ranAside = std::this_thread::get_id() != caller;
+                if (!ranAside)
+                    return;
+                for (int i = 0; i < 1000 && waits == 0; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                sawAWait = waits > 0;
+            },
+            wait, refusingAfter(c.threadsAllowed));
+        EXPECT_EQ(ranAside, c.aside) << c.threadsAllowed << " threads, wait " << c.withWait;
+        EXPECT_EQ(sawAWait, c.aside) << c.threadsAllowed << " threads, wait " << c.withWait;
+        if (!c.aside) {
+            EXPECT_EQ(waits, 0) << c.threadsAllowed << " threads, wait " << c.withWait;
+        }
+    }
+}
+
+TEST(ThreadFanOut, WhatTheWorkAsideThrowsIsThrownToTheCaller) {
+    for (const int threadsAllowed : {1, 0}) {
+        EXPECT_THROW(platform::runAside([] { throw std::runtime_error("work failed"); }, [] {},
+                                        refusingAfter(threadsAllowed)),
+                     std::runtime_error)
+            << threadsAllowed << " threads";
+    }
+}
+
 } // namespace

@@ -14,9 +14,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <sys/stat.h>
 
 static void dropMapTemplate() {
     Q_CLEANUP_RESOURCE(mappage);
@@ -148,6 +156,58 @@ TEST_F(MapPageTest, BeforeTheDeferredStartOnlyTheMapPageIsShown) {
     w->CargarGoogleMaps();
     EXPECT_EQ(w->pcCentral->currentWidget(), w->tsGoogleMaps);
     EXPECT_FALSE(QFile::exists(page("~dat.html")));
+}
+
+// A cache folder that takes the page slowly (here the finished page is a pipe, which takes
+// the text only as the window reads it): the window handles its events while the page is
+// written, with the page it had in front, refuses to close the route whose records the page
+// is made of, and sends the browser to the page once it is whole.
+TEST_F(MapPageTest, TheWindowHandlesItsEventsWhileThePageIsWritten) {
+    loadRio();
+    removePages();
+    const QByteArray pipeName = QFile::encodeName(page("~map.html"));
+    ASSERT_EQ(::mkfifo(pipeName.constData(), 0600), 0);
+    w->pcCentral->setCurrentWidget(w->tsPerfil);
+    std::atomic<bool> served{false};
+    bool built = false;
+    QWidget *inFront = nullptr;
+    QByteArray piped;
+    QTimer::singleShot(0, w, [&] {
+        if (built)
+            return;
+        served = true;
+        inFront = w->pcCentral->currentWidget();
+        w->action(QStringLiteral("ActionCerrarRuta"))->trigger(); // the page reads the records
+        QFile pipe(page("~map.html"));
+        if (pipe.open(QIODevice::ReadOnly))
+            piped = pipe.readAll();
+    });
+    // A window that never turned would leave the writer waiting for ever: this reader takes the
+    // page in its place after a long while, and the test fails instead of hanging.
+    std::thread rescue([&] {
+        for (int i = 0; i < 3000 && !served; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (served)
+            return;
+        QFile pipe(page("~map.html"));
+        if (pipe.open(QIODevice::ReadOnly))
+            pipe.readAll();
+    });
+    w->CargarGoogleMaps();
+    built = true;
+    rescue.join();
+    QFile::remove(page("~map.html"));
+    EXPECT_TRUE(served) << "no event was handled while the page was written";
+    EXPECT_EQ(inFront, w->tsPerfil);
+    EXPECT_TRUE(FormData->cdsPoints.active());
+    EXPECT_FALSE(w->TrackPath().isEmpty());
+    EXPECT_TRUE(w->mmLog->toPlainText().contains(QStringLiteral("Carga de ruta en curso")));
+    EXPECT_EQ(w->pcCentral->currentWidget(), w->tsPerfil);
+    const QByteArray working = testsupport::readBytes(page("~dat.html"));
+    EXPECT_TRUE(working.contains("          ,new GLatLng(-22.9500000,-43.2300000)\r\n\r\n"));
+    EXPECT_EQ(piped, working);
+    EXPECT_EQ(w->wbMapaGoogle->url(), workingPage());
+    EXPECT_TRUE(m_dialogs->messages.empty()) << m_dialogs->messageTexts().join('\n').toStdString();
 }
 
 TEST_F(MapPageTest, TrackWithoutPointsLeavesTheMapAsItWas) {
