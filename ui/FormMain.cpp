@@ -31,8 +31,16 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 
 TFMain *FMain = nullptr;
+
+namespace {
+
+/// How often a close asked for during a load is asked again until the load is over.
+constexpr int kCloseRetryMs = 100;
+
+} // namespace
 
 QEvent::Type TFMain::afterShowEventType() {
     return static_cast<QEvent::Type>(QEvent::User + WM_AFTERSHOW);
@@ -256,6 +264,12 @@ void TFMain::ActionCerrarAplicacionExecute() {
 
 void TFMain::closeEvent(QCloseEvent *event) {
     event->ignore();
+    if (m_loadingTrack) {
+        // The load still reads the records and writes its pages into the cache folder that
+        // the close removes: the window asks again once the load is over.
+        QTimer::singleShot(kCloseRetryMs, this, &QWidget::close);
+        return;
+    }
     widgets::runHandler([this, event] {
         if (!FormCloseQuery())
             return;

@@ -407,6 +407,37 @@ TEST_F(TrackLoadTest, ASecondLoadOrACloseWhileALoadRunsIsRefused) {
     expectShown(good);
 }
 
+// The close removes the cache folder that the load still writes its pages into: closed
+// halfway, the load went on in a closed window and showed its error box.
+TEST_F(TrackLoadTest, AWindowClosedWhileALoadRunsAsksItsQuestionOnceTheLoadHasEnded) {
+    const QString bad = writeTrack(QStringLiteral("bad.gpx"), "not xml");
+    const QString closeQuestion = QStringLiteral("¿Realmente desea cerrar la aplicación?");
+    bool closeAsked = false, askedWhileLoading = false, closed = false;
+    m_dialogs->onMessage = [&](const ScriptedDialogs::Message &message) {
+        if (message.text == closeQuestion) {
+            closeAsked = true;
+            askedWhileLoading = w->trackLoadRunning();
+            return;
+        }
+        if (!closed) {
+            closed = true;
+            w->close();
+        }
+    };
+    m_dialogs->answers = {widgets::Ok, widgets::No};
+    w->TratarDropFiles({bad});
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(w->trackLoadRunning());
+    QElapsedTimer waited;
+    waited.start();
+    while (!closeAsked && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(closeAsked);
+    EXPECT_FALSE(askedWhileLoading);
+    EXPECT_TRUE(w->isVisible()) << "the user said No";
+    m_dialogs->onMessage = nullptr;
+}
+
 TEST_F(TrackLoadTest, LoadOverAShownTrackEmptiesTheRecordSetsItself) {
     const QString a = track(QStringLiteral("a.gpx"));
     const QString b = writeTrack(
