@@ -14,8 +14,4 @@ void chooseWebEngineGraphics() {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
-bool webEngineDrawsInSoftware() {
-    return QQuickWindow::graphicsApi() == QSGRendererInterface::Software;
-}
-
 } // namespace widgets

@@ -13,7 +13,4 @@ namespace widgets {
 /// Call once, before the application object is created.
 void chooseWebEngineGraphics();
 
-/// True when the engine's pages are drawn in software and painted as pictures.
-bool webEngineDrawsInSoftware();
-
 } // namespace widgets
