@@ -267,7 +267,13 @@ void TFMain::closeEvent(QCloseEvent *event) {
     if (m_loadingTrack) {
         // The load still reads the records and writes its pages into the cache folder that
         // the close removes: the window asks again once the load is over.
-        QTimer::singleShot(kCloseRetryMs, this, &QWidget::close);
+        if (!m_closeWaitsForLoad) {
+            m_closeWaitsForLoad = true;
+            QTimer::singleShot(kCloseRetryMs, this, [this] {
+                m_closeWaitsForLoad = false;
+                close();
+            });
+        }
         return;
     }
     widgets::runHandler([this, event] {

@@ -425,6 +425,7 @@ private:
     bool m_shownOnce = false;
     QStringList m_arguments;
     bool m_loadingTrack = false;
+    bool m_closeWaitsForLoad = false; // a close asked for during a load is asked again after it
     QString m_caption;
     QString m_applicationTitle;
     std::vector<std::unique_ptr<TWebThread>> m_webThreads;

@@ -412,15 +412,17 @@ TEST_F(TrackLoadTest, ASecondLoadOrACloseWhileALoadRunsIsRefused) {
 TEST_F(TrackLoadTest, AWindowClosedWhileALoadRunsAsksItsQuestionOnceTheLoadHasEnded) {
     const QString bad = writeTrack(QStringLiteral("bad.gpx"), "not xml");
     const QString closeQuestion = QStringLiteral("¿Realmente desea cerrar la aplicación?");
-    bool closeAsked = false, askedWhileLoading = false, closed = false;
+    int closeAsked = 0;
+    bool askedWhileLoading = false, closed = false;
     m_dialogs->onMessage = [&](const ScriptedDialogs::Message &message) {
         if (message.text == closeQuestion) {
-            closeAsked = true;
-            askedWhileLoading = w->trackLoadRunning();
+            ++closeAsked;
+            askedWhileLoading = askedWhileLoading || w->trackLoadRunning();
             return;
         }
         if (!closed) {
             closed = true;
+            w->close(); // and again: the question still comes once
             w->close();
         }
     };
@@ -432,7 +434,10 @@ TEST_F(TrackLoadTest, AWindowClosedWhileALoadRunsAsksItsQuestionOnceTheLoadHasEn
     waited.start();
     while (!closeAsked && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(closeAsked);
+    waited.restart(); // long enough for a second request's retry to come
+    while (waited.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(closeAsked, 1);
     EXPECT_FALSE(askedWhileLoading);
     EXPECT_TRUE(w->isVisible()) << "the user said No";
     m_dialogs->onMessage = nullptr;
